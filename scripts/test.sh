@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs what is missing, builds and runs every test: the unit and window
+# tests through CTest, then each stage under scripts/stages/ in order.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-dependencies.sh" build test
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+for stage in "$root"/scripts/stages/*.sh; do
+    [ -e "$stage" ] || continue
+    echo "== $(basename "$stage" .sh)"
+    "$stage"
+done
+echo "All tests passed."
