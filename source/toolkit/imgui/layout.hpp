@@ -1,0 +1,23 @@
+// Sizes and draws a widget tree with Dear ImGui, inside an ImGui window and frame.
+// Sizes are in ImGui's units (the window's screen coordinates).
+#pragma once
+
+#include <imgui.h>
+
+#include "../widget.hpp"
+
+namespace toolkit::imgui {
+
+// The narrowest the widget can be with nothing cut off (labels may wrap).
+float minimumWidth(Widget& widget);
+
+// The width at which nothing wraps.
+float preferredWidth(Widget& widget);
+
+// The height the widget needs at the given width, with spacers at 0.
+float heightAt(Widget& widget, float width);
+
+// Draws the widget in the rectangle whose top-left corner is given in window coordinates.
+void draw(Widget& widget, ImVec2 topLeft, ImVec2 size);
+
+}  // namespace toolkit::imgui
