@@ -16,6 +16,9 @@ template <typename... Functions>
 struct overloaded : Functions... {
     using Functions::operator()...;
 };
+// Needed by compilers without deduction for aggregates (clang before 17).
+template <typename... Functions>
+overloaded(Functions...) -> overloaded<Functions...>;
 
 template <typename Function>
 void visitWidget(Widget& widget, Function&& function) {
