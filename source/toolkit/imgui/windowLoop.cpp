@@ -74,17 +74,21 @@ windowSize contentToWindow(float width, float height) {
             static_cast<int>(std::ceil(height + 2 * padding.y))};
 }
 
-// The window may never be smaller than its content: the limits follow the
-// content (a long result widens it, wrapping makes it taller), and a window
-// already too small is grown, since without a window manager nothing else does.
-void keepContentWhole(GLFWwindow* window, Widget& content, windowSize& limits) {
+// The window never gets smaller than the size it opened at, nor than its content
+// needs now (a long result widens it, wrapping makes it taller). A window already
+// too small is grown, since without a window manager nothing else enforces limits.
+void keepContentWhole(GLFWwindow* window, Widget& content, windowSize natural, windowSize& limits) {
     int width = 0;
     int height = 0;
     glfwGetWindowSize(window, &width, &height);
-    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
     const float minimumContentWidth = imgui::minimumWidth(content);
-    const float contentWidth = std::max(static_cast<float>(width) - padding, minimumContentWidth);
-    const windowSize minimum = contentToWindow(minimumContentWidth, imgui::heightAt(content, contentWidth));
+    const int minimumWidth = std::max(contentToWindow(minimumContentWidth, 0).width, natural.width);
+    // Measured at the width the window has once it is grown, so wrapping is not overstated.
+    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+    const float contentWidth = static_cast<float>(std::max(width, minimumWidth)) - padding;
+    const windowSize minimum{minimumWidth,
+                             std::max(contentToWindow(0, imgui::heightAt(content, contentWidth)).height,
+                                      natural.height)};
     if (minimum != limits) {
         glfwSetWindowSizeLimits(window, minimum.width, minimum.height, GLFW_DONT_CARE, GLFW_DONT_CARE);
         limits = minimum;
@@ -99,7 +103,7 @@ void beginFrame() {
     ImGui::NewFrame();
 }
 
-void drawFrame(GLFWwindow* window, Widget* content, windowSize& limits) {
+void drawFrame(GLFWwindow* window, Widget* content, windowSize natural, windowSize& limits) {
     beginFrame();
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -108,7 +112,7 @@ void drawFrame(GLFWwindow* window, Widget* content, windowSize& limits) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
     if (content != nullptr) {
-        keepContentWhole(window, *content, limits);
+        keepContentWhole(window, *content, natural, limits);
         const ImVec2 padding = ImGui::GetStyle().WindowPadding;
         imgui::draw(*content, padding,
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y));
@@ -178,7 +182,7 @@ std::optional<std::string> Window::showAndRun() {
             glfwPollEvents();
         }
         uiQueue->runPending();
-        drawFrame(window, content_, limits);
+        drawFrame(window, content_, first, limits);
         --framesLeft;
     }
 
