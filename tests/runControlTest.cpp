@@ -130,6 +130,8 @@ struct messageCase {
     std::string expected;
 };
 
+void PrintTo(const messageCase& run, std::ostream* out) { *out << "x = " << run.x << ", n = " << run.n; }
+
 class ResultMessage : public testing::TestWithParam<messageCase> {};
 
 TEST_P(ResultMessage, NamesTheRunsValues) {

@@ -17,7 +17,15 @@ struct typedCase {
     std::optional<std::int64_t> stored;  // nullopt: refused
 };
 
-void PrintTo(const typedCase& typed, std::ostream* out) { *out << '"' << typed.text << '"'; }
+// Shown in test names, so bytes that are not printable ASCII are written as \xNN.
+void PrintTo(const typedCase& typed, std::ostream* out) {
+    *out << '"';
+    for (unsigned char c : typed.text) {
+        if (c >= 0x20 && c < 0x7f) *out << c;
+        else *out << "\\x" << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+    }
+    *out << '"';
+}
 
 class TypedText : public testing::TestWithParam<typedCase> {
 protected:

@@ -1,0 +1,217 @@
+"""Closes the window while a search is under way: the process must end within
+a second, with status 0 and nothing on stderr, so no sanitizer report either.
+
+usage: closeDuringSearch.py [--thread-sanitizer] SLOW_SEARCH_WINDOW
+The program is the digitshifter window with a search that runs for a minute
+and creates the file named by its argument when it starts. A program built
+with ThreadSanitizer is given the pause that ThreadSanitizer makes at exit on
+purpose (atexit_sleep_ms, a second unless TSAN_OPTIONS says otherwise).
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "^digitshifter$"
+# Generous for a loaded 2-core machine under a sanitizer; every wait polls.
+STARTUP_TIMEOUT = 60.0
+EXIT_LIMIT = 1.0
+# The Run button spans the window's width just above the result line; a taller
+# window only grows the gap above the hint lines, so measure from the bottom.
+RUN_BUTTON_FROM_BOTTOM = 39
+
+
+class Failure(Exception):
+    pass
+
+
+def start_xvfb(log):
+    # -noreset: a passing client of some other program (":0" is many a tool's
+    # default) would otherwise reset the server, refusing connections meanwhile.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+        start_new_session=True)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + STARTUP_TIMEOUT
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise Failure("Xvfb did not report its display")
+            chunk = os.read(read_end, 32)
+            if not chunk:
+                raise Failure("Xvfb ended before reporting its display")
+            number += chunk
+    except BaseException:
+        stop(xvfb)
+        raise
+    finally:
+        os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def stop(process):
+    if process.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+    with contextlib.suppress(subprocess.TimeoutExpired):
+        process.wait(timeout=5)
+
+
+def wait_until(probe, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def send_delete_window(display, window):
+    """What a window manager sends when its close button is pressed. Debian
+    12's xdotool has no windowquit, and its windowclose destroys the window
+    under the program instead of asking it to close."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failure(f"cannot connect to {display}")
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def thread_sanitizer_exit_pause():
+    for option in os.environ.get("TSAN_OPTIONS", "").replace(",", ":").split(":"):
+        name, _, value = option.partition("=")
+        if name.strip() == "atexit_sleep_ms":
+            return int(value) / 1000
+    return 1.0
+
+
+def main(program, exit_limit):
+    workdir = tempfile.mkdtemp(prefix="digitshifter-faults-")
+    started = os.path.join(workdir, "search-started")
+    stderr_path = os.path.join(workdir, "stderr.txt")
+    open(stderr_path, "wb").close()
+    with open(os.path.join(workdir, "xvfb.log"), "wb") as xvfb_log:
+        xvfb, display = start_xvfb(xvfb_log)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
+    # Mesa draws and writes its shader cache on threads of its own, which sync
+    # in ways ThreadSanitizer cannot see; without them the only threads are the
+    # program's, and nothing is written to the home folder.
+    env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", LP_NUM_THREADS="0",
+               MESA_SHADER_CACHE_DISABLE="true")
+
+    def xdotool(*args):
+        done = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                              timeout=STARTUP_TIMEOUT)
+        return done.stdout if done.returncode == 0 else ""
+
+    process = None
+    try:
+        with open(stderr_path, "wb") as stderr:
+            process = subprocess.Popen([program, started], env=env, cwd=workdir,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=stderr, start_new_session=True)
+
+        def visible_window():
+            if process.poll() is not None:
+                raise Failure(f"the program ended with status {process.returncode} before showing a window")
+            return xdotool("search", "--onlyvisible", "--name", TITLE).split()
+
+        window = wait_until(visible_window, STARTUP_TIMEOUT, "the window")[0]
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", window).split())
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        run_at = (width // 2, height - RUN_BUTTON_FROM_BOTTOM)
+
+        # A click that lands before the first frame may go unseen, so click
+        # again until the search says it started.
+        deadline = time.monotonic() + STARTUP_TIMEOUT
+        while not os.path.exists(started):
+            if time.monotonic() >= deadline:
+                raise Failure(f"Run at {run_at} in a {width}x{height} window started no search")
+            xdotool("mousemove", "--window", window, *map(str, run_at), "click", "1")
+            with contextlib.suppress(Failure):
+                wait_until(lambda: os.path.exists(started), 3.0, "the search")
+
+        send_delete_window(display, int(window))
+        closed_at = time.monotonic()
+        try:
+            status = process.wait(timeout=exit_limit)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still ran {exit_limit:.1f} s after its window was closed") from None
+        took = time.monotonic() - closed_at
+
+        if status != 0:
+            raise Failure(f"the program ended with status {status}")
+        if os.path.getsize(stderr_path) != 0:
+            raise Failure("the program wrote to stderr")
+        print(f"closed during a search: ended with status 0 after {took:.2f} s")
+    except Failure:
+        for name in ("stderr.txt", "xvfb.log"):
+            with open(os.path.join(workdir, name), "rb") as said:
+                sys.stdout.write(f"{name}:\n" + said.read().decode("utf-8", "replace"))
+        raise
+    finally:
+        if process is not None:
+            stop(process)
+        stop(xvfb)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    arguments = sys.argv[1:]
+    limit = EXIT_LIMIT
+    if arguments[:1] == ["--thread-sanitizer"]:
+        arguments = arguments[1:]
+        limit += thread_sanitizer_exit_pause()
+    if len(arguments) != 1:
+        sys.exit(__doc__)
+    try:
+        main(os.path.abspath(arguments[0]), limit)
+    except Failure as failure:
+        sys.exit(f"FAIL: {failure}")
