@@ -144,7 +144,11 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
             const bool enterPressed = ImGui::InputTextWithHint(
                 "##entry", entry.placeholder().c_str(), &edited, ImGuiInputTextFlags_EnterReturnsTrue);
             if (edited != entry.text()) entry.setText(edited);
-            if (enterPressed) entry.activate();
+            if (enterPressed) {
+                // Enter ends the editing in ImGui; keep the focus, so Tab goes on to the next entry.
+                ImGui::SetKeyboardFocusHere(-1);
+                entry.activate();
+            }
         },
         [&](Button& button) {
             ImGui::SetCursorPos(topLeft);

@@ -11,6 +11,7 @@
 
 #include "../window.hpp"
 #include "desktopFont.hpp"
+#include "inputEvents.hpp"
 #include "layout.hpp"
 
 namespace toolkit {
@@ -52,7 +53,9 @@ void setUpImGui(GLFWwindow* window) {
         io.FontGlobalScale = pixelSize / builtIn.SizePixels;
     }
 
+    imgui::watchInputBeforeBackend(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    imgui::watchKeysAfterBackend(window);
     ImGui_ImplOpenGL2_Init();
 }
 
@@ -181,8 +184,12 @@ std::optional<std::string> Window::showAndRun() {
         } else {
             glfwPollEvents();
         }
-        uiQueue->runPending();
+        // Counted from the last input or task, not the wake-up: a click that comes
+        // in during the last frame still gets the frames it needs to take effect.
+        const bool inputArrived = imgui::takeInputArrived();
+        if (uiQueue->runPending() > 0 || inputArrived) framesLeft = framesPerWakeUp;
         drawFrame(window, content_, first, limits);
+        imgui::releaseHeldKeys(window);
         --framesLeft;
     }
 
