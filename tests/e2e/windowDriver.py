@@ -1,0 +1,659 @@
+"""Drives the real digitshifter window in a private Xvfb, as a person would.
+
+Input goes in only as X events (xdotool's XTEST clicks and keys); what the
+window shows comes out only through screenshots read by tesseract.
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import functools
+import hashlib
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass, replace
+
+TITLE = "digitshifter"
+SCREEN_SIZE = (1024, 768)
+# Long enough for a loaded 2-core machine; every wait polls and ends early.
+DEFAULT_TIMEOUT = 30.0
+# Parked here, the pointer hovers nothing, so no button is drawn highlighted.
+POINTER_PARK = (SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1)
+# How long a click or key stays down: as long as a person's, far longer than
+# xdotool's 12 ms, yet below the toolkit's key repeat delay (0.275 s).
+HOLD = 0.15
+# The darkest channel of a pixel above this is text (see Image.ink).
+INK = 100
+
+PR_SET_PDEATHSIG = 1
+
+TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract")
+
+
+class Failure(AssertionError):
+    pass
+
+
+class Pending(Exception):
+    """Raised by a probe that has not seen what it waits for yet."""
+
+    def __init__(self, seen):
+        super().__init__(seen)
+        self.seen = seen
+
+
+def check_tools():
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
+
+
+def poll(probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
+    """Calls probe until it returns something other than None and returns that."""
+    deadline = time.monotonic() + timeout
+    seen = "nothing"
+    while True:
+        try:
+            result = probe()
+            if result is not None:
+                return result
+        except Pending as pending:
+            seen = pending.seen
+        if time.monotonic() >= deadline:
+            raise Failure(f"gave up after {timeout:.0f} s; last saw: {seen}")
+        time.sleep(interval)
+
+
+def die_with_parent():
+    """Run in a child before it starts: if this driver is killed outright
+    (a test timeout), the kernel ends the child too."""
+    libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def end_group(process, politely=False):
+    """Ends a process started in a session of its own, with all it started."""
+    if politely and process.poll() is None:
+        # Xvfb removes its lock file and socket when asked to end.
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGTERM)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            process.wait(timeout=5)
+    if process.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+    with contextlib.suppress(subprocess.TimeoutExpired):
+        process.wait(timeout=5)
+
+
+# ---------------------------------------------------------------- pixels
+
+
+@dataclass
+class Image:
+    width: int
+    height: int
+    rgb: bytes
+
+    @functools.cached_property
+    def darkest(self):
+        return bytes(map(min, self.rgb[0::3], self.rgb[1::3], self.rgb[2::3]))
+
+    def ink(self):
+        """One byte a pixel, the darkest of its three channels. The dark
+        theme's backgrounds (window, frames, buttons, hovered or not) are
+        black or tinted blue, so this stays low on them, while every text
+        colour, grey placeholders included, is neutral and bright."""
+        return self.darkest
+
+    def text_bands(self):
+        """Rows of text as (top, bottom) pixel ranges, bottom exclusive."""
+        ink, width = self.ink(), self.width
+        inked = [max(ink[y * width:(y + 1) * width]) > INK for y in range(self.height)]
+        bands, top = [], None
+        for y, has_ink in enumerate(inked + [False]):
+            if has_ink and top is None:
+                top = y
+            elif not has_ink and top is not None:
+                bands.append((top, y))
+                top = None
+        return bands
+
+    def widest_gap(self, left, top, right, bottom):
+        """The widest run of blank columns between inked ones inside a box."""
+        ink, width = self.ink(), self.width
+        inked = [any(ink[y * width + x] > INK for y in range(top, bottom)) for x in range(left, right)]
+        if True not in inked:
+            return 0
+        first, last = inked.index(True), len(inked) - 1 - inked[::-1].index(True)
+        widest = run = 0
+        for has_ink in inked[first:last + 1]:
+            run = 0 if has_ink else run + 1
+            widest = max(widest, run)
+        return widest
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return self.rgb[at:at + 3]
+
+    def ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb
+
+    def to_png(self, path):
+        subprocess.run(["convert", "ppm:-", f"png:{path}"], input=self.ppm(), check=True,
+                       stdout=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT)
+
+
+def parse_ppm(data):
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or maxval != 255:
+        raise Failure(f"unexpected screenshot format {magic!r}, maximum {maxval}")
+    pixels = data[at + 1:at + 1 + 3 * width * height]
+    if len(pixels) != 3 * width * height:
+        raise Failure("the screenshot is cut short")
+    return Image(width, height, pixels)
+
+
+# ---------------------------------------------------------------- text
+
+
+@dataclass
+class Word:
+    text: str
+    left: float
+    top: float
+    right: float
+    bottom: float
+
+    @property
+    def center(self):
+        return ((self.left + self.right) / 2, (self.top + self.bottom) / 2)
+
+
+@dataclass
+class Line:
+    """One row of text: its pixel rows, exact, and the words read in it."""
+    top: int
+    bottom: int
+    words: list
+
+    @property
+    def text(self):
+        return " ".join(word.text for word in self.words)
+
+    @property
+    def left(self):
+        return min((word.left for word in self.words), default=0)
+
+    @property
+    def right(self):
+        return max((word.right for word in self.words), default=0)
+
+    def find(self, phrase):
+        """The words that spell phrase, merged into one box, or None."""
+        wanted = phrase.split()
+        for start in range(len(self.words) - len(wanted) + 1):
+            run = self.words[start:start + len(wanted)]
+            if [word.text for word in run] == wanted:
+                return Word(phrase, run[0].left, self.top, run[-1].right, self.bottom)
+        return None
+
+
+@dataclass(frozen=True)
+class Reading:
+    """One way of enlarging the window for tesseract. On short lines like
+    "X: 1" each drops or invents a character now and then, each on other
+    pixels, so a line that one misreads is read again with the next.
+    characters, if given, are the only ones tesseract may answer."""
+    scale: int
+    filter: str
+    characters: str = ""
+
+
+READINGS = (Reading(4, "Catrom"), Reading(5, "Lanczos"), Reading(4, "Mitchell"))
+# Lines that show a value, "X: 12" or "N: -3", read far more reliably when
+# tesseract may answer nothing else.
+VALUE_CHARACTERS = "XN: -0123456789"
+# White around each line, in enlarged pixels: tesseract misses glyphs that
+# touch the edge of its image.
+MARGIN = 20
+
+
+def readings_for(text):
+    """The readings worth trying for a line expected to read text."""
+    if set(text) <= set(VALUE_CHARACTERS):
+        return READINGS + tuple(replace(reading, characters=VALUE_CHARACTERS) for reading in READINGS)
+    return READINGS
+
+
+def enlarge(image, reading):
+    """The whole window as dark text on white, enlarged: (width, rows)."""
+    # Levels: backgrounds (a hovered button's is the brightest, at 66) to
+    # white or nearly, text (placeholder grey at 128, the rest at 255) to
+    # black or nearly, keeping some of the glyphs' smoothed edges.
+    low, high = 50, 180
+    lut = bytes(255 - max(0, min(255, (v - low) * 255 // (high - low))) for v in range(256))
+    pgm = b"P5\n%d %d\n255\n" % (image.width, image.height) + image.ink().translate(lut)
+    enlarged = subprocess.run(
+        ["convert", "pgm:-", "-filter", reading.filter, "-resize", f"{reading.scale * 100}%",
+         "-depth", "8", "pgm:-"],
+        input=pgm, capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
+    width = image.width * reading.scale
+    header = b"P5\n%d %d\n255\n" % (width, image.height * reading.scale)
+    if not enlarged.startswith(header):
+        raise Failure(f"convert gave an unexpected image: {enlarged[:20]!r}")
+    return width, enlarged[len(header):]
+
+
+def framed(width, rows, left, top, right, bottom):
+    """A box of an enlarged picture, framed in white, as PGM."""
+    inner = right - left
+    side = b"\xff" * MARGIN
+    blank = b"\xff" * ((inner + 2 * MARGIN) * MARGIN)
+    body = b"".join(side + rows[y * width + left:y * width + right] + side for y in range(top, bottom))
+    return b"P5\n%d %d\n255\n" % (inner + 2 * MARGIN, bottom - top + 2 * MARGIN) + blank + body + blank
+
+
+def tesseract(pages, workdir, extra=()):
+    """Runs tesseract once over single-line images; returns, for each, its
+    words as (text, left, top, right, bottom) in that image's pixels."""
+    if not pages:
+        return []  # a window not drawn yet has no text
+    paths = []
+    for number, page in enumerate(pages):
+        path = os.path.join(workdir, f"line{number}.pgm")
+        with open(path, "wb") as file:
+            file.write(page)
+        paths.append(path)
+    listing = os.path.join(workdir, "lines.txt")
+    with open(listing, "w") as file:
+        file.write("\n".join(paths) + "\n")
+    # One thread: on two cores OpenMP only slows small images down.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    result = subprocess.run(
+        ["tesseract", listing, "stdout", "--psm", "7", "--dpi", "300", *extra, "tsv"],
+        capture_output=True, timeout=120, env=env)
+    if result.returncode != 0:
+        raise Failure("tesseract failed: " + result.stderr.decode("utf-8", "replace").strip())
+    words = [[] for _ in pages]
+    for row in result.stdout.decode("utf-8", "replace").splitlines()[1:]:
+        cells = row.split("\t")
+        if len(cells) < 12 or cells[0] != "5" or not cells[11].strip():
+            continue
+        left, top, width, height = (int(cell) for cell in cells[6:10])
+        words[int(cells[1]) - 1].append((cells[11].strip(), left, top, left + width, top + height))
+    return words
+
+
+def read_lines(image, reading, workdir):
+    """The window's text, one Line per row of text. Each row is read on its
+    own (--psm 7), so the same pixels always read the same, whatever else
+    the window shows."""
+    width, rows = enlarge(image, reading)
+    scale = reading.scale
+    bands = image.text_bands()
+    pages = [framed(width, rows, 0, top * scale, width, bottom * scale) for top, bottom in bands]
+    only = ("-c", "tessedit_char_whitelist=" + reading.characters) if reading.characters else ()
+    return [Line(top, bottom, [Word(text, (left - MARGIN) / scale, top, (right - MARGIN) / scale, bottom)
+                               for text, left, _, right, _ in words])
+            for (top, bottom), words in zip(bands, tesseract(pages, workdir, only))]
+
+
+def read_digits(image, box, workdir):
+    """Reads one box again with only digits allowed, for long numbers."""
+    reading = READINGS[0]
+    width, rows = enlarge(image, reading)
+    left, top, right, bottom = (round(v * reading.scale) for v in box)
+    left, top = max(0, left), max(0, top)
+    right, bottom = min(width, right), min(len(rows) // width, bottom)
+    page = framed(width, rows, left, top, right, bottom)
+    words = tesseract([page], workdir, extra=("-c", "tessedit_char_whitelist=0123456789"))[0]
+    return "".join(text for text, *_ in words)
+
+
+# ---------------------------------------------------------------- the session
+
+
+class XDisplay:
+    """A private Xvfb on a display number that it picks itself."""
+
+    def __init__(self, workdir):
+        self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
+        read_end, write_end = os.pipe()
+        width, height = SCREEN_SIZE
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                start_new_session=True, preexec_fn=die_with_parent)
+            os.close(write_end)
+            write_end = None
+            self.name = ":" + self._read_number(read_end)
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+    def _read_number(self, fd):
+        text = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or self.process.poll() is not None:
+                raise Failure("Xvfb did not start:\n" + self._said())
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    raise Failure("Xvfb did not start:\n" + self._said())
+                text += chunk
+        return text.decode().strip()
+
+    def _said(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def close(self):
+        if hasattr(self, "process"):
+            end_group(self.process, politely=True)
+        self.log.close()
+
+
+class Session:
+    """The program in its own Xvfb, with the means to look at it and use it."""
+
+    def __init__(self, program, evidence=None):
+        check_tools()
+        self.program = program
+        # Where a failing run leaves its last screenshot, if anywhere.
+        self.evidence = evidence
+        self.workdir = tempfile.mkdtemp(prefix="digitshifter-e2e-")
+        self.display = None
+        self.process = None
+        self.program_log = None
+        self.window = None
+        self._readings = {}
+
+    def __enter__(self):
+        try:
+            self.display = XDisplay(self.workdir)
+            self._start_program()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            with contextlib.suppress(Exception):
+                self._keep_evidence()
+        if self.process is not None:
+            end_group(self.process)
+        if self.program_log is not None:
+            self.program_log.close()
+        if self.display is not None:
+            self.display.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        return False
+
+    def _keep_evidence(self):
+        if self.program_log is not None:
+            with open(self.program_log.name, "rb") as log:
+                said = log.read().decode("utf-8", "replace").strip()
+            if said:
+                print("the program said:\n" + said)
+        if self.evidence and self.window is not None and self.process.poll() is None:
+            self.screenshot().to_png(self.evidence)
+            print("its window last showed: " + self.evidence)
+
+    def env(self):
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE"):
+            env.pop(name, None)
+        env["DISPLAY"] = self.display.name
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        return env
+
+    def run(self, *args):
+        result = subprocess.run(args, env=self.env(), capture_output=True, timeout=DEFAULT_TIMEOUT)
+        if result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode()
+
+    def xdotool(self, *args):
+        return self.run("xdotool", *args)
+
+    # -------------------------------------------------------- the process
+
+    def _start_program(self):
+        self.program_log = open(os.path.join(self.workdir, "program.log"), "wb")
+        self.process = subprocess.Popen(
+            [self.program], env=self.env(), cwd=self.workdir, stdin=subprocess.DEVNULL,
+            stdout=self.program_log, stderr=self.program_log, start_new_session=True,
+            preexec_fn=die_with_parent)
+        self.window = poll(self._find_window)
+        # No window manager runs here: give the window the keyboard focus as
+        # one would, so keys reach it wherever the pointer is.
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended with status {self.process.returncode} "
+                          "before it showed a window")
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+            env=self.env(), capture_output=True, timeout=DEFAULT_TIMEOUT)
+        windows = found.stdout.split()
+        if not windows:
+            raise Pending("no window of the program mapped")
+        return windows[0].decode()
+
+    def title(self):
+        return self.xdotool("getwindowname", self.window).rstrip("\n")
+
+    def geometry(self):
+        """The window's (width, height)."""
+        fields = dict(line.split("=", 1) for line in
+                      self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+    def request_close(self):
+        """Sends WM_DELETE_WINDOW, as a window manager does when its close
+        button is pressed. Debian 12's xdotool cannot: its windowclose
+        destroys the window outright, and it has no windowquit."""
+        send_delete_window(self.display.name, int(self.window))
+
+    def wait_for_exit(self, timeout):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still runs {timeout} s after its window was closed") from None
+
+    # -------------------------------------------------------- looking
+
+    def screenshot(self):
+        data = subprocess.run(
+            ["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
+            env=self.env(), capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
+        return parse_ppm(data)
+
+    def read(self, image, reading):
+        """The lines of a screenshot in one reading. A window that did not
+        change is not read again: the same pixels always read the same."""
+        key = (hashlib.sha1(image.rgb).digest(), image.width, reading)
+        if key not in self._readings:
+            if len(self._readings) > 64:
+                self._readings.clear()
+            self._readings[key] = read_lines(image, reading, self.workdir)
+        return self._readings[key]
+
+    def read_as(self, image, expected, rest=READINGS[0]):
+        """The lines of a screenshot, each in the first reading that gives
+        the text expected of it, else in the first reading; lines past the
+        expected ones in reading rest."""
+        lines = list(self.read(image, rest))
+        for index, wanted in enumerate(expected[:len(lines)]):
+            lines[index] = self.read(image, READINGS[0])[index]
+            for reading in readings_for(wanted):
+                candidate = self.read(image, reading)[index]
+                if candidate.text == wanted:
+                    lines[index] = candidate
+                    break
+        return lines
+
+    def wait_for_lines(self, expected, check=None, prefix_only=False, timeout=DEFAULT_TIMEOUT):
+        """Polls until the window shows exactly the expected lines, top to
+        bottom (or begins with them, if prefix_only), and check(image, lines)
+        finds no fault (returns None). Returns (image, lines)."""
+        expected = list(expected)
+        seen = []
+
+        def probe():
+            image = self.screenshot()
+            for rest in READINGS if prefix_only else READINGS[:1]:
+                lines = self.read_as(image, expected, rest)
+                texts = [line.text for line in lines]
+                if (texts[:len(expected)] if prefix_only else texts) != expected:
+                    seen[:] = texts
+                    break
+                fault = check(image, lines) if check else None
+                if fault is None:
+                    return image, lines
+                seen[:] = texts + [f"where {fault}"]
+            raise Pending("\n  " + "\n  ".join(seen))
+
+        try:
+            return poll(probe, timeout=timeout)
+        except Failure as failure:
+            raise Failure("expected the window to show\n  " + "\n  ".join(expected)
+                          + f"\n{failure}") from None
+
+    def locate(self, phrase, timeout=DEFAULT_TIMEOUT):
+        """Where the window shows phrase (a caption, a placeholder)."""
+        def probe():
+            image = self.screenshot()
+            for reading in READINGS:
+                for line in self.read(image, reading):
+                    box = line.find(phrase)
+                    if box:
+                        return box
+            raise Pending(f'no "{phrase}" on screen')
+
+        return poll(probe, timeout=timeout)
+
+    def read_digits(self, image, box):
+        return read_digits(image, box, self.workdir)
+
+    # -------------------------------------------------------- acting
+
+    def click_at(self, x, y):
+        """Clicks as a person does, the button held down for a moment. The
+        pointer stays: ImGui reads its position when it next draws."""
+        self.xdotool("mousemove", "--window", self.window, str(round(x)), str(round(y)),
+                     "mousedown", "1")
+        time.sleep(HOLD)
+        self.xdotool("mouseup", "1")
+
+    def park_pointer(self):
+        self.xdotool("mousemove", str(POINTER_PARK[0]), str(POINTER_PARK[1]))
+
+    def click(self, caption):
+        self.click_at(*self.locate(caption).center)
+
+    def click_entry_of(self, caption):
+        """Clicks the entry in the row of the button with this caption: the
+        entry is the left cell, whatever text or placeholder it shows."""
+        box = self.locate(caption)
+        self.click_at(box.left / 2, box.center[1])
+
+    def type_text(self, text):
+        if text:
+            self.xdotool("type", "--delay", "40", "--", text)
+
+    def key(self, name):
+        """Presses and releases a key, or a chord like ctrl+a, held down as
+        long as a person would."""
+        self.xdotool("keydown", name)
+        time.sleep(HOLD)
+        self.xdotool("keyup", name)
+
+    def replace_entry_text(self, caption, text):
+        self.click_entry_of(caption)
+        self.key("ctrl+a")
+        self.key("BackSpace")
+        self.type_text(text)
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", self.window, str(width), str(height))
+
+
+# ---------------------------------------------------------------- closing
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE = 33
+
+
+def send_delete_window(display_name, window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    connection = x11.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise Failure(f"cannot open display {display_name}")
+    try:
+        event = XEvent()
+        message = event.xclient
+        message.type = CLIENT_MESSAGE
+        message.window = window
+        message.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        message.format = 32
+        message.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        message.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
