@@ -5,18 +5,18 @@ window shows comes out only through screenshots read by tesseract.
 """
 
 import contextlib
-import ctypes
-import ctypes.util
 import functools
 import hashlib
 import os
-import select
 import shutil
-import signal
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass, replace
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
 
 TITLE = "digitshifter"
 SCREEN_SIZE = (1024, 768)
@@ -30,13 +30,7 @@ HOLD = 0.15
 # The darkest channel of a pixel above this is text (see Image.ink).
 INK = 100
 
-PR_SET_PDEATHSIG = 1
-
 TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract")
-
-
-class Failure(AssertionError):
-    pass
 
 
 class Pending(Exception):
@@ -67,28 +61,6 @@ def poll(probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
         if time.monotonic() >= deadline:
             raise Failure(f"gave up after {timeout:.0f} s; last saw: {seen}")
         time.sleep(interval)
-
-
-def die_with_parent():
-    """Run in a child before it starts: if this driver is killed outright
-    (a test timeout), the kernel ends the child too."""
-    libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
-    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-def end_group(process, politely=False):
-    """Ends a process started in a session of its own, with all it started."""
-    if politely and process.poll() is None:
-        # Xvfb removes its lock file and socket when asked to end.
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGTERM)
-        with contextlib.suppress(subprocess.TimeoutExpired):
-            process.wait(timeout=5)
-    if process.poll() is None:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-    with contextlib.suppress(subprocess.TimeoutExpired):
-        process.wait(timeout=5)
 
 
 # ---------------------------------------------------------------- pixels
@@ -328,56 +300,6 @@ def read_digits(image, box, workdir):
 # ---------------------------------------------------------------- the session
 
 
-class XDisplay:
-    """A private Xvfb on a display number that it picks itself."""
-
-    def __init__(self, workdir):
-        self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
-        read_end, write_end = os.pipe()
-        width, height = SCREEN_SIZE
-        try:
-            self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-                start_new_session=True, preexec_fn=die_with_parent)
-            os.close(write_end)
-            write_end = None
-            self.name = ":" + self._read_number(read_end)
-        except BaseException:
-            self.close()
-            raise
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-
-    def _read_number(self, fd):
-        text = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while not text.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or self.process.poll() is not None:
-                raise Failure("Xvfb did not start:\n" + self._said())
-            ready, _, _ = select.select([fd], [], [], left)
-            if ready:
-                chunk = os.read(fd, 64)
-                if not chunk:
-                    raise Failure("Xvfb did not start:\n" + self._said())
-                text += chunk
-        return text.decode().strip()
-
-    def _said(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as log:
-            return log.read().decode("utf-8", "replace")
-
-    def close(self):
-        if hasattr(self, "process"):
-            end_group(self.process, politely=True)
-        self.log.close()
-
-
 class Session:
     """The program in its own Xvfb, with the means to look at it and use it."""
 
@@ -395,7 +317,7 @@ class Session:
 
     def __enter__(self):
         try:
-            self.display = XDisplay(self.workdir)
+            self.display = XDisplay(self.workdir, SCREEN_SIZE, DEFAULT_TIMEOUT)
             self._start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -478,8 +400,7 @@ class Session:
 
     def request_close(self):
         """Sends WM_DELETE_WINDOW, as a window manager does when its close
-        button is pressed. Debian 12's xdotool cannot: its windowclose
-        destroys the window outright, and it has no windowquit."""
+        button is pressed."""
         send_delete_window(self.display.name, int(self.window))
 
     def wait_for_exit(self, timeout):
@@ -604,56 +525,3 @@ class Session:
 
     def resize(self, width, height):
         self.xdotool("windowsize", self.window, str(width), str(height))
-
-
-# ---------------------------------------------------------------- closing
-
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-CLIENT_MESSAGE = 33
-
-
-def send_delete_window(display_name, window):
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    connection = x11.XOpenDisplay(display_name.encode())
-    if not connection:
-        raise Failure(f"cannot open display {display_name}")
-    try:
-        event = XEvent()
-        message = event.xclient
-        message.type = CLIENT_MESSAGE
-        message.window = window
-        message.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-        message.format = 32
-        message.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-        message.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
-            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
-        x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)

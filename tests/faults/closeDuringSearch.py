@@ -9,16 +9,15 @@ purpose (atexit_sleep_ms, a second unless TSAN_OPTIONS says otherwise).
 """
 
 import contextlib
-import ctypes
-import ctypes.util
 import os
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xserver import Failure, XDisplay, end_group, send_delete_window  # noqa: E402
 
 TITLE = "^digitshifter$"
 # Generous for a loaded 2-core machine under a sanitizer; every wait polls.
@@ -27,47 +26,6 @@ EXIT_LIMIT = 1.0
 # The Run button spans the window's width just above the result line; a taller
 # window only grows the gap above the hint lines, so measure from the bottom.
 RUN_BUTTON_FROM_BOTTOM = 39
-
-
-class Failure(Exception):
-    pass
-
-
-def start_xvfb(log):
-    # -noreset: a passing client of some other program (":0" is many a tool's
-    # default) would otherwise reset the server, refusing connections meanwhile.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-         "-noreset"],
-        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-        start_new_session=True)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + STARTUP_TIMEOUT
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise Failure("Xvfb did not report its display")
-            chunk = os.read(read_end, 32)
-            if not chunk:
-                raise Failure("Xvfb ended before reporting its display")
-            number += chunk
-    except BaseException:
-        stop(xvfb)
-        raise
-    finally:
-        os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
-
-
-def stop(process):
-    if process.poll() is None:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-    with contextlib.suppress(subprocess.TimeoutExpired):
-        process.wait(timeout=5)
 
 
 def wait_until(probe, timeout, what):
@@ -79,48 +37,6 @@ def wait_until(probe, timeout, what):
         if time.monotonic() >= deadline:
             raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
         time.sleep(0.05)
-
-
-def send_delete_window(display, window):
-    """What a window manager sends when its close button is pressed. Debian
-    12's xdotool has no windowquit, and its windowclose destroys the window
-    under the program instead of asking it to close."""
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
-        raise Failure(f"cannot connect to {display}")
-    try:
-        event = Event()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
-            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
-        x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)
 
 
 def thread_sanitizer_exit_pause():
@@ -136,8 +52,8 @@ def main(program, exit_limit):
     started = os.path.join(workdir, "search-started")
     stderr_path = os.path.join(workdir, "stderr.txt")
     open(stderr_path, "wb").close()
-    with open(os.path.join(workdir, "xvfb.log"), "wb") as xvfb_log:
-        xvfb, display = start_xvfb(xvfb_log)
+    xvfb = XDisplay(workdir, timeout=STARTUP_TIMEOUT)
+    display = xvfb.name
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
     # Mesa draws and writes its shader cache on threads of its own, which sync
     # in ways ThreadSanitizer cannot see; without them the only threads are the
@@ -198,8 +114,8 @@ def main(program, exit_limit):
         raise
     finally:
         if process is not None:
-            stop(process)
-        stop(xvfb)
+            end_group(process)
+        xvfb.close()
         shutil.rmtree(workdir, ignore_errors=True)
 
 

@@ -1,0 +1,150 @@
+"""A private X server for tests of the real window, and the close request a
+window manager sends. Shared by the end-to-end tests, the fault tests and the
+package check.
+
+As a command: xserver.py close WINDOW   (on $DISPLAY)
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
+
+PR_SET_PDEATHSIG = 1
+CLIENT_MESSAGE = 33
+
+
+class Failure(AssertionError):
+    pass
+
+
+def die_with_parent():
+    """Run in a child before it starts: if the test driver is killed outright
+    (a test timeout), the kernel ends the child too."""
+    libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def end_group(process, politely=False):
+    """Ends a process started in a session of its own, with all it started."""
+    if politely and process.poll() is None:
+        # Xvfb removes its lock file and socket when asked to end.
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGTERM)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            process.wait(timeout=5)
+    if process.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+    with contextlib.suppress(subprocess.TimeoutExpired):
+        process.wait(timeout=5)
+
+
+class XDisplay:
+    """A private Xvfb on a display number that it picks itself, so tests can
+    run side by side. -noreset: a passing client of some other program would
+    otherwise reset the server, refusing connections meanwhile."""
+
+    def __init__(self, workdir, screen=(1024, 768), timeout=30.0):
+        self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
+        read_end, write_end = os.pipe()
+        width, height = screen
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                start_new_session=True, preexec_fn=die_with_parent)
+            os.close(write_end)
+            write_end = None
+            self.name = ":" + self._read_number(read_end, timeout)
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+    def _read_number(self, fd, timeout):
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or self.process.poll() is not None:
+                raise Failure("Xvfb did not start:\n" + self.said())
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    raise Failure("Xvfb did not start:\n" + self.said())
+                text += chunk
+        return text.decode().strip()
+
+    def said(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def close(self):
+        if hasattr(self, "process"):
+            end_group(self.process, politely=True)
+        self.log.close()
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    """What a window manager sends when its close button is pressed. Debian
+    12's xdotool cannot: its windowclose destroys the window under the
+    program, and it has no windowquit."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    connection = x11.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise Failure(f"cannot open display {display_name}")
+    try:
+        event = _Event()
+        message = event.xclient
+        message.type = CLIENT_MESSAGE
+        message.window = window
+        message.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        message.format = 32
+        message.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        message.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            raise Failure("XSendEvent refused the WM_DELETE_WINDOW message")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] != "close":
+        sys.exit(__doc__)
+    try:
+        send_delete_window(os.environ["DISPLAY"], int(sys.argv[2]))
+    except (Failure, KeyError) as failure:
+        sys.exit(f"cannot ask the window to close: {failure}")
