@@ -10,7 +10,7 @@ build=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-60}
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDIGITSHIFTER_BUILD_FUZZERS=ON -DDIGITSHIFTER_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF \
+    -DDIGITSHIFTER_SANITIZER=fuzzer -DDIGITSHIFTER_BUILD_FUZZERS=ON -DDIGITSHIFTER_BUILD_WINDOW=OFF -DBUILD_TESTING=OFF \
     -DDIGITSHIFTER_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target setValueFuzzer getParaFuzzer
 
