@@ -19,18 +19,25 @@ bool setValue(valuesStruct& values, toolkit::Label& errorLabel, bool isX, std::s
     return false;
 }
 
+namespace {
+
+// Both Change actions: take the entry's text and, once stored, show the value.
+std::function<void()> makeChangeAction(valuesStruct& values, toolkit::Label& errorLabel, bool isX,
+                                       toolkit::Entry& entry, toolkit::Label& valueLabel) {
+    return [&values, &errorLabel, isX, &entry, &valueLabel] {
+        if (setValue(values, errorLabel, isX, entry.text())) return;
+        valueLabel.setText((isX ? "X: " : "N: ") + std::to_string(isX ? values.x : values.n));
+    };
+}
+
+}  // namespace
+
 std::function<void()> makeChangeXAction(valuesStruct& values, toolkit::Label& errorLabel,
                                         toolkit::Entry& xEntry, toolkit::Label& xLabel) {
-    return [&values, &errorLabel, &xEntry, &xLabel] {
-        if (!setValue(values, errorLabel, true, xEntry.text()))
-            xLabel.setText("X: " + std::to_string(values.x));
-    };
+    return makeChangeAction(values, errorLabel, true, xEntry, xLabel);
 }
 
 std::function<void()> makeChangeYAction(valuesStruct& values, toolkit::Label& errorLabel,
                                         toolkit::Entry& nEntry, toolkit::Label& nLabel) {
-    return [&values, &errorLabel, &nEntry, &nLabel] {
-        if (!setValue(values, errorLabel, false, nEntry.text()))
-            nLabel.setText("N: " + std::to_string(values.n));
-    };
+    return makeChangeAction(values, errorLabel, false, nEntry, nLabel);
 }

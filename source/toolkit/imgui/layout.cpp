@@ -158,18 +158,17 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
         [&](Spacer&) {},
         [&](VerticalBox& box) {
             std::vector<float> heights;
-            int expanding = 0;
+            std::vector<bool> expanding;
             for (Widget* child : box.children()) {
                 heights.push_back(heightAt(*child, size.x));
-                if (expands(*child)) ++expanding;
+                expanding.push_back(expands(*child));
             }
+            const auto expandingCount = static_cast<float>(std::count(expanding.begin(), expanding.end(), true));
             const float extra = std::max(0.0f, size.y - stackedHeight(heights));
             float y = topLeft.y;
             for (std::size_t i = 0; i < heights.size(); ++i) {
-                Widget& child = *box.children()[i];
-                const float height =
-                    heights[i] + (expands(child) ? std::floor(extra / static_cast<float>(expanding)) : 0.0f);
-                draw(child, ImVec2(topLeft.x, y), ImVec2(size.x, height));
+                const float height = heights[i] + (expanding[i] ? std::floor(extra / expandingCount) : 0.0f);
+                draw(*box.children()[i], ImVec2(topLeft.x, y), ImVec2(size.x, height));
                 y += height + spacingY();
             }
         },
