@@ -1,8 +1,8 @@
 #!/bin/sh
-# Configures and builds into build/ (or the folder given), warnings as errors.
+# Configures (see configure.sh) and builds for one purpose, run or test;
+# further arguments go to the build, e.g. --target digitshifter.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-buildDir=${1:-"$root/build"}
-shift 2>/dev/null || true
-cmake -S "$root" -B "$buildDir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIGITSHIFTER_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
-cmake --build "$buildDir" -j "$(nproc)"
+here=$(dirname "$0")
+buildDir=$("$here/configure.sh" "${1:?"usage: build.sh run|test [build options]"}")
+shift
+cmake --build "$buildDir" -j "$(nproc)" "$@"

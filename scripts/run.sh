@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds and starts digitshifter.
+# Installs what is missing, builds and starts digitshifter (from build-run/).
 set -eu
 here=$(dirname "$0")
 "$here/install-dependencies.sh" build
-"$here/build.sh" "$here/../build" -DBUILD_TESTING=OFF -DDIGITSHIFTER_BUILD_BENCHMARKS=OFF
-exec "$here/../build/digitshifter"
+"$here/build.sh" run --target digitshifter
+exec "$here/../build-run/digitshifter"

@@ -4,10 +4,9 @@
 # by the same code as the window tests.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-buildDir=${1:-"$root/build"}
+buildDir=$root/build
 "$root/scripts/install-dependencies.sh" build test
-cmake -S "$root" -B "$buildDir" >/dev/null
-cmake --build "$buildDir" --target digitshifter -j "$(nproc)"
+"$root/scripts/build.sh" test --target digitshifter
 mkdir -p "$root/docs"
 python3 "$root/tests/e2e/windowScenarios.py" --program "$buildDir/digitshifter" \
     --screenshot "$root/docs/screenshot.png"
