@@ -19,6 +19,10 @@ public:
     Widget* content() const { return content_; }
     void setContent(Widget& content) { content_ = &content; }
 
+    // The entry or button that keys go to; nullptr for none.
+    Widget* focusedWidget() const { return focused_; }
+    void setFocus(Widget* widget) { focused_ = widget; }
+
     // Shows the window and runs the event loop until it is closed. Returns the
     // window system's reason when no window could be opened.
     std::optional<std::string> showAndRun();
@@ -27,6 +31,7 @@ private:
     Application& application_;
     std::string title_;
     Widget* content_ = nullptr;
+    Widget* focused_ = nullptr;
 };
 
 }  // namespace toolkit

@@ -9,6 +9,7 @@ import functools
 import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -76,12 +77,17 @@ class Image:
     def darkest(self):
         return bytes(map(min, self.rgb[0::3], self.rgb[1::3], self.rgb[2::3]))
 
+    @functools.cached_property
+    def _ink(self):
+        return caret_removed(self.darkest, self.width, self.height)
+
     def ink(self):
-        """One byte a pixel, the darkest of its three channels. The dark
-        theme's backgrounds (window, frames, buttons, hovered or not) are
-        black or tinted blue, so this stays low on them, while every text
-        colour, grey placeholders included, is neutral and bright."""
-        return self.darkest
+        """One byte a pixel, the darkest of its three channels, without the
+        text caret. The dark theme's backgrounds (window, frames, buttons,
+        hovered or not) are black or tinted blue, so this stays low on them,
+        while every text colour, grey placeholders included, is neutral and
+        bright."""
+        return self._ink
 
     def text_bands(self):
         """Rows of text as (top, bottom) pixel ranges, bottom exclusive."""
@@ -119,6 +125,35 @@ class Image:
     def to_png(self, path):
         subprocess.run(["convert", "ppm:-", f"png:{path}"], input=self.ppm(), check=True,
                        stdout=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT)
+
+
+# A caret is a line one pixel wide and nearly a font size tall; no glyph of
+# the window's text has a stroke that thin and that long.
+CARET_HEIGHT = 13
+
+
+def caret_removed(ink, width, height):
+    """The caret of an entry in editing, blanked out: tesseract reads it as a
+    "|" or an "l" after the text, and once the caret stops blinking it stays.
+    It is a run of ink down one column with no ink beside it on most rows
+    (the glyph before it may touch it)."""
+    out = None
+    for x in range(1, width - 1):
+        run = 0
+        for y in range(height + 1):
+            if y < height and ink[y * width + x] > INK:
+                run += 1
+                continue
+            if run >= CARET_HEIGHT:
+                rows = range(y - run, y)
+                alone = sum(1 for row in rows
+                            if ink[row * width + x - 1] <= INK and ink[row * width + x + 1] <= INK)
+                if alone >= 0.6 * run:
+                    out = out or bytearray(ink)
+                    for row in rows:
+                        out[row * width + x] = 0
+            run = 0
+    return bytes(out) if out else ink
 
 
 def parse_ppm(data):
@@ -417,6 +452,20 @@ class Session:
             env=self.env(), capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
         return parse_ppm(data)
 
+    def settled_screenshot(self, timeout=DEFAULT_TIMEOUT):
+        """A screenshot equal to the one taken just before it, so never one of
+        a window in the middle of a change."""
+        previous = []
+
+        def probe():
+            image = self.screenshot()
+            if previous and previous[-1].rgb == image.rgb:
+                return image
+            previous[:] = [image]
+            raise Pending("a window still changing")
+
+        return poll(probe, timeout=timeout, interval=0.05)
+
     def read(self, image, reading):
         """The lines of a screenshot in one reading. A window that did not
         change is not read again: the same pixels always read the same."""
@@ -469,9 +518,10 @@ class Session:
                           + f"\n{failure}") from None
 
     def locate(self, phrase, timeout=DEFAULT_TIMEOUT):
-        """Where the window shows phrase (a caption, a placeholder)."""
+        """Where the window shows phrase (a caption, a placeholder), read from
+        a settled window only: positions from a frame in passing may be wrong."""
         def probe():
-            image = self.screenshot()
+            image = self.settled_screenshot(timeout)
             for reading in READINGS:
                 for line in self.read(image, reading):
                     box = line.find(phrase)
@@ -489,22 +539,34 @@ class Session:
     def click_at(self, x, y):
         """Clicks as a person does, the button held down for a moment. The
         pointer stays: ImGui reads its position when it next draws."""
+        # One invocation, so a slow start of xdotool cannot stretch the hold.
         self.xdotool("mousemove", "--window", self.window, str(round(x)), str(round(y)),
-                     "mousedown", "1")
-        time.sleep(HOLD)
-        self.xdotool("mouseup", "1")
+                     "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
 
     def park_pointer(self):
         self.xdotool("mousemove", str(POINTER_PARK[0]), str(POINTER_PARK[1]))
 
+    @contextlib.contextmanager
+    def stopped(self):
+        """Holds the program still (SIGSTOP) while the body sends input, then
+        lets it go on: all that input arrives at once, as typed ahead."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
+
     def click(self, caption):
         self.click_at(*self.locate(caption).center)
 
-    def click_entry_of(self, caption):
-        """Clicks the entry in the row of the button with this caption: the
-        entry is the left cell, whatever text or placeholder it shows."""
+    def entry_of(self, caption):
+        """Where to click the entry in the row of the button with this caption:
+        the entry is the left cell, whatever text or placeholder it shows."""
         box = self.locate(caption)
-        self.click_at(box.left / 2, box.center[1])
+        return box.left / 2, box.center[1]
+
+    def click_entry_of(self, caption):
+        self.click_at(*self.entry_of(caption))
 
     def type_text(self, text):
         if text:
@@ -513,9 +575,9 @@ class Session:
     def key(self, name):
         """Presses and releases a key, or a chord like ctrl+a, held down as
         long as a person would."""
-        self.xdotool("keydown", name)
-        time.sleep(HOLD)
-        self.xdotool("keyup", name)
+        # One invocation: a hold stretched past the key repeat delay by a slow
+        # start of xdotool would repeat the key.
+        self.xdotool("keydown", name, "sleep", str(HOLD), "keyup", name)
 
     def replace_entry_text(self, caption, text):
         self.click_entry_of(caption)

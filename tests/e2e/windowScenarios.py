@@ -105,10 +105,68 @@ def enter_and_tab(session):
     session.type_text("7")
     session.key("Return")
     session.wait_for_lines(screen("No Errors", x="7", x_entry="7"))
+    # Enter keeps the focus in the entry; Tab passes "Change X" on the way down.
+    session.key("Tab")
     session.key("Tab")
     session.type_text("5")
     session.key("Return")
     session.wait_for_lines(screen("No Errors", x="7", n="5", x_entry="7", n_entry="5"))
+
+
+def keyboard_only(session):
+    # The X entry has the focus from the start; no pointer is used at all.
+    session.wait_for_lines(screen())
+    session.type_text("5")
+    session.key("Tab")
+    session.key("space")  # "Change X"
+    session.wait_for_lines(screen("No Errors", x="5", x_entry="5"))
+    session.key("Tab")
+    session.type_text("4")
+    session.key("Return")
+    session.wait_for_lines(screen("No Errors", x="5", n="4", x_entry="5", n_entry="4"))
+    session.key("Tab")
+    session.key("Tab")
+    session.key("Return")  # "Run"
+    session.wait_for_lines(screen("No Errors related to calculations", x="5", n="4", x_entry="5",
+                                  n_entry="4", result="Smallest 4-parasitic number: 102564"))
+    # Shift+Tab goes back up, around the end: from "Run" to "Change Y".
+    session.key("shift+Tab")
+    session.key("space")
+    session.wait_for_lines(screen("No Errors", x="5", n="4", x_entry="5", n_entry="4",
+                                  result="Smallest 4-parasitic number: 102564"))
+
+
+def typed_ahead_clicks(session):
+    # Everything sent while the program is stopped arrives in one go, the
+    # click into the entry in the same frame as the keys after it.
+    n_entry = session.entry_of("Change Y")
+    run = session.locate("Run").center
+    with session.stopped():
+        session.click_at(*n_entry)
+        session.type_text("7")
+        session.key("Return")
+        session.click_at(*run)
+    # The message is wider than the window, so it wraps before the number.
+    session.wait_for_lines(screen("No Errors related to calculations", n="7", n_entry="7",
+                                  result="Smallest 7-parasitic number:") + ["1014492753623188405797"])
+
+
+def typed_ahead_keys(session):
+    x_entry = session.entry_of("Change X")
+    with session.stopped():
+        session.click_at(*x_entry)
+        session.type_text("27")
+        session.key("BackSpace")
+        session.key("Return")
+        session.key("Tab")
+        session.key("Tab")
+        session.type_text("4")
+        session.key("Return")
+        session.key("Tab")
+        session.key("Tab")
+        session.key("space")
+    session.wait_for_lines(screen("No Errors related to calculations", x="2", n="4", x_entry="2",
+                                  n_entry="4", result="Smallest 4-parasitic number: 102564"))
 
 
 SIX_PARASITIC = "1016949152542372881355932203389830508474576271186440677966"
@@ -192,6 +250,9 @@ SCENARIOS = {
     "oneRequest": one_request,
     "refusals": refusals,
     "enterAndTab": enter_and_tab,
+    "keyboardOnly": keyboard_only,
+    "typedAheadClicks": typed_ahead_clicks,
+    "typedAheadKeys": typed_ahead_keys,
     "longResult": long_result,
     "resizing": resizing,
     "closing": closing,

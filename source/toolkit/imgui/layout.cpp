@@ -1,5 +1,6 @@
 #include "layout.hpp"
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -128,7 +129,59 @@ float heightAt(Widget& widget, float width) {
     return std::ceil(result);
 }
 
-void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
+namespace {
+
+void drawFocusRing() {
+    const float gap = std::round(ImGui::GetStyle().ItemSpacing.y / 2);
+    const ImVec2 min(ImGui::GetItemRectMin().x - gap, ImGui::GetItemRectMin().y - gap);
+    const ImVec2 max(ImGui::GetItemRectMax().x + gap, ImGui::GetItemRectMax().y + gap);
+    ImGui::GetWindowDrawList()->AddRect(min, max, ImGui::GetColorU32(ImGuiCol_NavHighlight),
+                                        ImGui::GetStyle().FrameRounding, 0, std::max(2.0f, gap));
+}
+
+void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
+    ImGui::SetCursorPos(topLeft);
+    ImGui::SetNextItemWidth(size.x);
+    const ImGuiID id = ImGui::GetID("##entry");
+    const bool focused = &entry == state.focused;
+    std::string& edited = state.editedText[&entry];
+    // Text set from outside while editing: editing starts again with it.
+    if (ImGui::GetActiveID() == id && entry.text() != edited) ImGui::ClearActiveID();
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
+    if (focused && ImGui::GetActiveID() != id) {
+        // Reached by the keyboard: the whole text is selected, so typing replaces it.
+        ImGui::SetKeyboardFocusHere();
+        flags |= ImGuiInputTextFlags_AutoSelectAll;
+    }
+    edited = entry.text();
+    ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited, flags);
+    if (edited != entry.text()) entry.setText(edited);
+
+    const bool editing = ImGui::IsItemActive();
+    const bool justStarted = ImGui::IsItemActivated();
+    if (editing && !focused) {
+        if (justStarted) state.takenByPointer = &entry;
+        else ImGui::ClearActiveID();  // the focus moved on by key
+    }
+    // ImGui skips the keys of the frame in which an entry starts editing.
+    if (focused) {
+        state.keyboardReady = editing && !justStarted;
+        drawFocusRing();
+    }
+}
+
+void drawButton(Button& button, ImVec2 topLeft, ImVec2 size, FrameState& state) {
+    ImGui::SetCursorPos(topLeft);
+    const bool pressed = ImGui::Button(button.caption().c_str(), ImVec2(size.x, ImGui::GetFrameHeight()));
+    if (ImGui::IsItemActivated()) state.takenByPointer = &button;
+    if (&button == state.focused) drawFocusRing();
+    if (pressed) button.press();
+}
+
+}  // namespace
+
+void draw(Widget& widget, ImVec2 topLeft, ImVec2 size, FrameState& state) {
+    state.drawnAt[&widget] = {topLeft, size};
     ImGui::PushID(&widget);
     visitWidget(widget, overloaded{
         [&](Label& label) {
@@ -137,24 +190,8 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
             ImGui::TextUnformatted(label.text().c_str());
             ImGui::PopTextWrapPos();
         },
-        [&](Entry& entry) {
-            ImGui::SetCursorPos(topLeft);
-            ImGui::SetNextItemWidth(size.x);
-            std::string edited = entry.text();
-            const bool enterPressed = ImGui::InputTextWithHint(
-                "##entry", entry.placeholder().c_str(), &edited, ImGuiInputTextFlags_EnterReturnsTrue);
-            if (edited != entry.text()) entry.setText(edited);
-            if (enterPressed) {
-                // Enter ends the editing in ImGui; keep the focus, so Tab goes on to the next entry.
-                ImGui::SetKeyboardFocusHere(-1);
-                entry.activate();
-            }
-        },
-        [&](Button& button) {
-            ImGui::SetCursorPos(topLeft);
-            if (ImGui::Button(button.caption().c_str(), ImVec2(size.x, ImGui::GetFrameHeight())))
-                button.press();
-        },
+        [&](Entry& entry) { drawEntry(entry, topLeft, size, state); },
+        [&](Button& button) { drawButton(button, topLeft, size, state); },
         [&](Spacer&) {},
         [&](VerticalBox& box) {
             std::vector<float> heights;
@@ -168,7 +205,7 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
             float y = topLeft.y;
             for (std::size_t i = 0; i < heights.size(); ++i) {
                 const float height = heights[i] + (expanding[i] ? std::floor(extra / expandingCount) : 0.0f);
-                draw(*box.children()[i], ImVec2(topLeft.x, y), ImVec2(size.x, height));
+                draw(*box.children()[i], ImVec2(topLeft.x, y), ImVec2(size.x, height), state);
                 y += height + spacingY();
             }
         },
@@ -180,7 +217,7 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size) {
             for (std::size_t i = 0; i < grid.children().size(); ++i) {
                 const auto column = static_cast<float>(i % columns);
                 const float x = topLeft.x + column * (cellWidth + spacingX());
-                draw(*grid.children()[i], ImVec2(x, y), ImVec2(cellWidth, rowHeights[i / columns]));
+                draw(*grid.children()[i], ImVec2(x, y), ImVec2(cellWidth, rowHeights[i / columns]), state);
                 if (i % columns == columns - 1) y += rowHeights[i / columns] + spacingY();
             }
         },

@@ -4,9 +4,32 @@
 
 #include <imgui.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "../widget.hpp"
 
+namespace toolkit {
+class Entry;
+}
+
 namespace toolkit::imgui {
+
+struct Rectangle {
+    ImVec2 topLeft;
+    ImVec2 size;
+};
+
+// What drawing needs to know of the keyboard focus and learns in turn. The
+// widget layer owns the focus; ImGui is told which entry edits.
+struct FrameState {
+    Widget* focused = nullptr;        // in: the control with the keyboard focus
+    Widget* takenByPointer = nullptr;  // out: a control a press of the pointer made active
+    bool keyboardReady = true;         // out: the focused control takes keys now
+    std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle
+    // Kept from frame to frame: each entry's text as its editing last had it.
+    std::unordered_map<const Entry*, std::string> editedText;
+};
 
 // The narrowest the widget can be with nothing cut off (labels may wrap).
 float minimumWidth(Widget& widget);
@@ -17,7 +40,8 @@ float preferredWidth(Widget& widget);
 // The height the widget needs at the given width, with spacers at 0.
 float heightAt(Widget& widget, float width);
 
-// Draws the widget in the rectangle whose top-left corner is given in window coordinates.
-void draw(Widget& widget, ImVec2 topLeft, ImVec2 size);
+// Draws the widget in the rectangle whose top-left corner is given in window
+// coordinates, with a ring around the focused control.
+void draw(Widget& widget, ImVec2 topLeft, ImVec2 size, FrameState& state);
 
 }  // namespace toolkit::imgui

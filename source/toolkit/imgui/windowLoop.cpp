@@ -1,7 +1,10 @@
 // The only code that talks to GLFW, OpenGL and Dear ImGui: opens the window,
 // sleeps until something happens, and draws the widget tree.
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 
@@ -9,10 +12,13 @@
 #include <cmath>
 #include <string>
 
+#include "../focusChain.hpp"
+#include "../keyboardCommands.hpp"
 #include "../window.hpp"
 #include "desktopFont.hpp"
-#include "inputEvents.hpp"
+#include "eventWait.hpp"
 #include "layout.hpp"
+#include "windowInput.hpp"
 
 namespace toolkit {
 
@@ -22,8 +28,18 @@ constexpr float basePixelSize = 16.0f;
 // ImGui shows some changes a frame late (a click's effect, a popup's first
 // size), so each wake-up draws a few frames before sleeping again.
 constexpr int framesPerWakeUp = 3;
-// While an entry has the keyboard focus, wake to blink its caret.
-constexpr double caretBlinkSeconds = 0.5;
+// The caret blinks for a while after the last input, then stays lit, so an
+// idle window with an entry in editing stops waking up.
+constexpr double caretBlinkForSeconds = 10.0;
+// ImGui's caret cycle: lit for the first 0.8 s of every 1.2 s.
+constexpr double caretCycleSeconds = 1.2;
+constexpr double caretLitSeconds = 0.8;
+// The focused control may stay unready for keys this many frames at most,
+// so typing can never be held back for good.
+constexpr int keyboardWaitFrames = 8;
+
+static_assert(keys::space == GLFW_KEY_SPACE && keys::enter == GLFW_KEY_ENTER && keys::tab == GLFW_KEY_TAB &&
+              keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT);
 
 std::string lastGlfwError = "unknown error";
 
@@ -53,9 +69,8 @@ void setUpImGui(GLFWwindow* window) {
         io.FontGlobalScale = pixelSize / builtIn.SizePixels;
     }
 
-    imgui::watchInputBeforeBackend(window);
-    ImGui_ImplGlfw_InitForOpenGL(window, true);
-    imgui::watchKeysAfterBackend(window);
+    // Input reaches ImGui through WindowInput, not the backend's callbacks.
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL2_Init();
 }
 
@@ -100,27 +115,48 @@ void keepContentWhole(GLFWwindow* window, Widget& content, windowSize natural, w
         glfwSetWindowSize(window, std::max(width, minimum.width), std::max(height, minimum.height));
 }
 
-void beginFrame() {
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-}
+// What the loop keeps between frames.
+struct loopState {
+    imgui::FrameState frame;
+    windowSize natural;
+    windowSize limits;
+    int unreadyFrames = 0;
+    double lastInputAt = 0;
+};
 
-void drawFrame(GLFWwindow* window, Widget* content, windowSize natural, windowSize& limits) {
-    beginFrame();
+void drawContent(GLFWwindow* window, Window& owner, loopState& state) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##content", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    if (content != nullptr) {
-        keepContentWhole(window, *content, natural, limits);
+    if (Widget* content = owner.content()) {
+        keepContentWhole(window, *content, state.natural, state.limits);
         const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+        state.frame.focused = owner.focusedWidget();
+        state.frame.takenByPointer = nullptr;
+        state.frame.keyboardReady = true;
         imgui::draw(*content, padding,
-                    ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y));
+                    ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), state.frame);
+        if (state.frame.takenByPointer != nullptr) owner.setFocus(state.frame.takenByPointer);
     }
     ImGui::End();
+}
+
+void drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    state.unreadyFrames = state.frame.keyboardReady ? 0 : state.unreadyFrames + 1;
+    const auto isCommand = [&owner](const InputEvent& event) {
+        return isKeyboardCommand(event, owner.focusedWidget());
+    };
+    const auto runCommand = [&owner](const InputEvent& event) { runKeyboardCommand(event, owner); };
+    input.feedFrame(state.frame.keyboardReady || state.unreadyFrames > keyboardWaitFrames, isCommand, runCommand);
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigInputTextCursorBlink = glfwGetTime() - state.lastInputAt < caretBlinkForSeconds;
+    ImGui::NewFrame();
+    drawContent(window, owner, state);
     ImGui::Render();
 
     int width = 0;
@@ -137,7 +173,9 @@ void drawFrame(GLFWwindow* window, Widget* content, windowSize natural, windowSi
 // Measuring text needs a frame with the font in place, so the first size is
 // found in a frame that is never shown.
 windowSize naturalSize(Widget* content) {
-    beginFrame();
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
     windowSize size = contentToWindow(200, 100);
     if (content != nullptr) {
         const float width = imgui::preferredWidth(*content);
@@ -145,6 +183,20 @@ windowSize naturalSize(Widget* content) {
     }
     ImGui::EndFrame();
     return size;
+}
+
+// How long the loop may sleep: until the caret next changes while it blinks
+// (or stops blinking), else until something happens.
+std::optional<double> sleepLimit(const loopState& state) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantTextInput || !io.ConfigInputTextCursorBlink) return std::nullopt;
+    const double untilSteady = caretBlinkForSeconds - (glfwGetTime() - state.lastInputAt);
+    double untilToggle = caretLitSeconds;
+    if (const ImGuiInputTextState* editing = ImGui::GetInputTextState(ImGui::GetActiveID())) {
+        const double phase = std::fmod(std::max(0.0, static_cast<double>(editing->CursorAnim)), caretCycleSeconds);
+        untilToggle = phase <= caretLitSeconds ? caretLitSeconds - phase : caretCycleSeconds - phase;
+    }
+    return std::max(0.0, std::min(untilSteady, untilToggle)) + 0.001;
 }
 
 }  // namespace
@@ -167,34 +219,40 @@ std::optional<std::string> Window::showAndRun() {
     glfwSwapInterval(1);
     setUpImGui(window);
 
-    const windowSize first = naturalSize(content_);
-    glfwSetWindowSize(window, first.width, first.height);
-    glfwShowWindow(window);
+    {
+        imgui::WindowInput input(window);
+        imgui::EventWait events(glfwGetX11Display());
+        loopState state;
+        if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
 
-    const auto uiQueue = application_.uiQueue();
-    uiQueue->setWaker([] { glfwPostEmptyEvent(); });
+        state.natural = naturalSize(content_);
+        glfwSetWindowSize(window, state.natural.width, state.natural.height);
+        // Drawn while still hidden: the buffer takes the new size at this swap,
+        // so the first frame on screen is already the right one.
+        drawFrame(window, *this, input, state);
+        glfwShowWindow(window);
 
-    windowSize limits;
-    int framesLeft = framesPerWakeUp;
-    while (!glfwWindowShouldClose(window)) {
-        if (framesLeft == 0) {
-            if (ImGui::GetIO().WantTextInput) glfwWaitEventsTimeout(caretBlinkSeconds);
-            else glfwWaitEvents();
-            framesLeft = framesPerWakeUp;
-        } else {
+        const auto uiQueue = application_.uiQueue();
+        uiQueue->setWaker(imgui::EventWait::wake);
+
+        int framesLeft = framesPerWakeUp;
+        while (!glfwWindowShouldClose(window)) {
+            if (framesLeft == 0 && !input.waiting()) events.wait(sleepLimit(state));
             glfwPollEvents();
+            events.dispatchReady();
+            // Counted from the last input or task, not the wake-up: a click that comes
+            // in during the last frame still gets the frames it needs to take effect.
+            const bool inputArrived = input.takeArrived();
+            if (inputArrived) state.lastInputAt = glfwGetTime();
+            if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || framesLeft == 0)
+                framesLeft = framesPerWakeUp;
+            drawFrame(window, *this, input, state);
+            --framesLeft;
         }
-        // Counted from the last input or task, not the wake-up: a click that comes
-        // in during the last frame still gets the frames it needs to take effect.
-        const bool inputArrived = imgui::takeInputArrived();
-        if (uiQueue->runPending() > 0 || inputArrived) framesLeft = framesPerWakeUp;
-        drawFrame(window, content_, first, limits);
-        imgui::releaseHeldKeys(window);
-        --framesLeft;
-    }
 
-    // After this no background task can wake a window system that is gone.
-    uiQueue->close();
+        // After this no background task can wake a window system that is gone.
+        uiQueue->close();
+    }
     tearDownImGui();
     glfwDestroyWindow(window);
     glfwTerminate();

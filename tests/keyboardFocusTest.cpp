@@ -1,0 +1,109 @@
+// Moving the keyboard focus and pressing with keys: Tab visits every control
+// in reading order and around, Enter and Space act on the focused one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/application.hpp"
+#include "toolkit/button.hpp"
+#include "toolkit/entry.hpp"
+#include "toolkit/focusChain.hpp"
+#include "toolkit/grid.hpp"
+#include "toolkit/keyboardCommands.hpp"
+#include "toolkit/label.hpp"
+#include "toolkit/spacer.hpp"
+#include "toolkit/verticalBox.hpp"
+#include "toolkit/window.hpp"
+
+namespace {
+
+toolkit::InputEvent keyPress(int code, int mods = 0) {
+    toolkit::InputEvent event;
+    event.kind = toolkit::InputEvent::Kind::key;
+    event.code = code;
+    event.pressed = true;
+    event.mods = mods;
+    return event;
+}
+
+// The shape of the calculator's window: labels, a spacer, two rows of an
+// entry and its button, a last button.
+struct calculatorShape : testing::Test {
+    std::vector<std::string> actions;
+    toolkit::Label heading{"Current Values"};
+    toolkit::Spacer spacer;
+    toolkit::Entry xEntry;
+    toolkit::Button xButton{"Change X", [this] { actions.push_back("Change X"); }};
+    toolkit::Entry nEntry;
+    toolkit::Button nButton{"Change Y", [this] { actions.push_back("Change Y"); }};
+    toolkit::Button runButton{"Run", [this] { actions.push_back("Run"); }};
+    toolkit::Grid xRow{2, {&xEntry, &xButton}};
+    toolkit::Grid nRow{2, {&nEntry, &nButton}};
+    toolkit::VerticalBox content{&heading, &spacer, &xRow, &nRow, &runButton};
+    toolkit::Application application;
+    toolkit::Window window{application, "digitshifter"};
+
+    calculatorShape() {
+        window.setContent(content);
+        xEntry.setActivateAction([this] { actions.push_back("Enter in X"); });
+    }
+
+    void press(int code, int mods = 0) {
+        const auto event = keyPress(code, mods);
+        ASSERT_TRUE(toolkit::isKeyboardCommand(event, window.focusedWidget()));
+        toolkit::runKeyboardCommand(event, window);
+    }
+};
+
+TEST_F(calculatorShape, TabVisitsEveryControlInReadingOrderAndAround) {
+    const std::vector<toolkit::Widget*> order{&xEntry, &xButton, &nEntry, &nButton, &runButton};
+    EXPECT_EQ(toolkit::focusableWidgets(content), order);
+    for (std::size_t step = 0; step < 2 * order.size(); ++step) {
+        press(toolkit::keys::tab);
+        EXPECT_EQ(window.focusedWidget(), order[step % order.size()]) << "after " << step + 1 << " Tabs";
+    }
+}
+
+TEST_F(calculatorShape, ShiftTabGoesBackAndAround) {
+    window.setFocus(&xEntry);
+    press(toolkit::keys::tab, toolkit::keys::shiftModifier);
+    EXPECT_EQ(window.focusedWidget(), &runButton);
+    press(toolkit::keys::tab, toolkit::keys::shiftModifier);
+    EXPECT_EQ(window.focusedWidget(), &nButton);
+}
+
+TEST_F(calculatorShape, EnterAndSpacePressTheFocusedButtonEnterActivatesTheFocusedEntry) {
+    window.setFocus(&runButton);
+    press(toolkit::keys::enter);
+    press(toolkit::keys::space);
+    window.setFocus(&nButton);
+    press(toolkit::keys::keypadEnter);
+    window.setFocus(&xEntry);
+    press(toolkit::keys::enter);
+    EXPECT_EQ(actions, (std::vector<std::string>{"Run", "Run", "Change Y", "Enter in X"}));
+    EXPECT_EQ(window.focusedWidget(), &xEntry) << "Enter keeps the focus where it is";
+}
+
+TEST_F(calculatorShape, KeysThatTypeStayWithTheEntry) {
+    window.setFocus(&xEntry);
+    EXPECT_FALSE(toolkit::isKeyboardCommand(keyPress(toolkit::keys::space), window.focusedWidget()));
+    EXPECT_FALSE(toolkit::isKeyboardCommand(keyPress('A'), window.focusedWidget()));
+    auto release = keyPress(toolkit::keys::tab);
+    release.pressed = false;
+    EXPECT_FALSE(toolkit::isKeyboardCommand(release, window.focusedWidget()));
+    // Nothing focused: Enter has nothing to act on, Tab starts at the top.
+    window.setFocus(nullptr);
+    EXPECT_FALSE(toolkit::isKeyboardCommand(keyPress(toolkit::keys::enter), nullptr));
+    press(toolkit::keys::tab);
+    EXPECT_EQ(window.focusedWidget(), &xEntry);
+}
+
+TEST(FocusChain, IsEmptyWithoutControls) {
+    toolkit::Label only("text");
+    toolkit::VerticalBox box{&only};
+    EXPECT_TRUE(toolkit::focusableWidgets(box).empty());
+    EXPECT_EQ(toolkit::nextInFocusChain(box, nullptr, false), nullptr);
+}
+
+}  // namespace
