@@ -70,6 +70,36 @@ else()
 endif()
 set(metainfoFile "${packagingBinaryDir}/${DIGITSHIFTER_APPSTREAM_ID}.metainfo.xml")
 configure_file("${packagingDir}/metainfo.xml.in" "${metainfoFile}" @ONLY)
+set(desktopFile "${packagingBinaryDir}/digitshifter.desktop")
+configure_file("${packagingDir}/digitshifter.desktop.in" "${desktopFile}" @ONLY)
+
+# The icon is one SVG; the PNG sizes are for menus and docks that do not scale SVGs. The
+# icon theme looks it up by the name in the desktop entry, which is the AppStream id.
+find_program(DIGITSHIFTER_RSVG_CONVERT rsvg-convert)
+if(NOT DIGITSHIFTER_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert was not found; it renders the program's icon to PNG. "
+        "Install Debian's librsvg2-bin (scripts/install-dependencies.sh build does) "
+        "or point DIGITSHIFTER_RSVG_CONVERT at it.")
+endif()
+set(iconSource "${packagingDir}/icon.svg")
+set(iconPngs "")
+foreach(size IN ITEMS 16 24 32 48 64 128 256)
+    set(iconDir "${packagingBinaryDir}/icons/${size}x${size}")
+    set(iconPng "${iconDir}/${DIGITSHIFTER_APPSTREAM_ID}.png")
+    add_custom_command(
+        OUTPUT "${iconPng}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${iconDir}"
+        COMMAND "${DIGITSHIFTER_RSVG_CONVERT}" --width ${size} --height ${size} --format png
+                --output "${iconPng}" "${iconSource}"
+        DEPENDS "${iconSource}"
+        COMMENT "Rendering the ${size} px icon"
+        VERBATIM)
+    list(APPEND iconPngs "${iconPng}")
+    install(FILES "${iconPng}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+add_custom_target(digitshifterIcons ALL DEPENDS ${iconPngs})
+install(FILES "${iconSource}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${DIGITSHIFTER_APPSTREAM_ID}.svg")
 
 install(TARGETS digitshifter RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 # A stripped install (--strip, CPACK_STRIP_FILES) also drops the compilers' version
@@ -82,7 +112,7 @@ if(CMAKE_OBJCOPY)
                 COMMAND_ERROR_IS_FATAL ANY)
         endif()")
 endif()
-install(FILES "${packagingDir}/digitshifter.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${desktopFile}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${metainfoFile}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${packagingBinaryDir}/digitshifter.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${packagingDir}/copyright" "${packagingBinaryDir}/changelog.gz"

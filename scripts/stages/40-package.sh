@@ -40,6 +40,11 @@ windowCheck() {
         [ -n "$window" ] || sleep 0.1
     done
     echo "window $window mapped after about $((tries / 10)).$((tries % 10)) s"
+    # Docks match a window to its desktop entry by the class in WM_CLASS, the second string.
+    class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+    wmClass=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/digitshifter.desktop)
+    [ -n "$class" ] && [ "$class" = "$wmClass" ] \
+        || fail "the window's X11 class is '$class', the desktop entry's StartupWMClass '$wmClass'"
 
     askToClose "$window"
     tries=0
@@ -137,6 +142,13 @@ grep -q ' \./md5sums$' "$work/control" || fail "no md5sums"
 mkdir "$work/tree"
 dpkg-deb -R "$deb" "$work/tree"
 (cd "$work/tree" && md5sum --quiet -c DEBIAN/md5sums) || fail "md5sums do not match the contents"
+# The icon the desktop entry names, as SVG and at every PNG size, in hicolor's apps folders.
+icon=$(sed -n 's/^Icon=//p' "$work/tree/usr/share/applications/digitshifter.desktop")
+[ -n "$icon" ] || fail "the desktop entry names no icon"
+for path in "./usr/share/icons/hicolor/scalable/apps/$icon.svg" $(for size in 16 24 32 48 64 128 256; do
+    echo "./usr/share/icons/hicolor/${size}x$size/apps/$icon.png"; done); do
+    awk -v path="$path" '$6 == path { found = 1 } END { exit !found }' "$work/contents" || fail "missing icon: $path"
+done
 gzip -t "$work/tree/usr/share/man/man1/digitshifter.1.gz" "$work/tree/usr/share/doc/digitshifter/changelog.gz"
 changelogVersion=$(gzip -dc "$work/tree/usr/share/doc/digitshifter/changelog.gz" | sed -n '1s/^digitshifter (\([^)]*\)).*/\1/p')
 [ "$changelogVersion" = "$version" ] || fail "the changelog's latest entry is $changelogVersion, not $version"
@@ -165,6 +177,9 @@ step install
 $asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "apt-get could not install the package"; }
 [ -x /usr/bin/digitshifter ] || fail "/usr/bin/digitshifter is missing after installing"
+# Our icons activate hicolor-icon-theme's file trigger on /usr/share/icons/hicolor, which refreshes the icon cache; apt names it when it runs.
+grep -q '^Processing triggers for hicolor-icon-theme ' "$work/install.log" \
+    || { cat "$work/install.log" >&2; fail "installing did not run hicolor-icon-theme's icon cache trigger"; }
 
 step "no display"
 status=0
