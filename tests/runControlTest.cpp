@@ -86,6 +86,22 @@ TEST_F(RunControl, ShowsCalculatingThenTheResultAndClearsTheBusyFlag) {
     EXPECT_FALSE(values.isRunning);
 }
 
+TEST_F(RunControl, OffersTheNumberAloneForCopyingOnlyOnceItIsShown) {
+    EXPECT_EQ(resultLabel.copyText(), "") << "nothing to copy before the first run";
+    values.n = 4;
+    run();
+    release();
+    waitForResult();
+    EXPECT_EQ(resultLabel.copyText(), "102564");
+
+    values.n = 12;
+    run();
+    EXPECT_EQ(resultLabel.copyText(), "") << "the last number is gone from the line, so it is not copied";
+    waitForResult();
+    EXPECT_EQ(resultLabel.text(), "No 12-parasitic number exists at or above 1");
+    EXPECT_EQ(resultLabel.copyText(), "");
+}
+
 TEST_F(RunControl, SecondPressDuringASearchIsRefusedAndTheFirstResultStillArrives) {
     run();
     run();

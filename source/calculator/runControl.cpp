@@ -18,6 +18,7 @@ std::function<void()> makeRunAction(valuesStruct& values, toolkit::Label& result
         }
         values.isRunning = true;
         resultLabel.setText("Calculating...");
+        resultLabel.setCopyText("");
         const std::int64_t x = values.x;
         const std::int64_t n = values.n;
 
@@ -28,6 +29,8 @@ std::function<void()> makeRunAction(valuesStruct& values, toolkit::Label& result
             auto result = search(x, n);
             uiQueue->post([x, n, result = std::move(result), &values, &resultLabel, &errorLabel] {
                 resultLabel.setText(resultMessage(x, n, result));
+                // Copy takes the number alone, to paste it elsewhere.
+                resultLabel.setCopyText(result.value_or(""));
                 errorLabel.setText("No Errors related to calculations");
                 values.isRunning = false;
             });

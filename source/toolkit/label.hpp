@@ -15,10 +15,16 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
+    // What "Copy" puts on the clipboard for this label (its menu, or Ctrl+C
+    // when no entry is being edited); empty when there is nothing to copy.
+    const std::string& copyText() const { return copyText_; }
+    void setCopyText(std::string text) { copyText_ = std::move(text); }
+
     void accept(WidgetVisitor& visitor) override { visitor.visit(*this); }
 
 private:
     std::string text_;
+    std::string copyText_;
 };
 
 }  // namespace toolkit

@@ -31,7 +31,7 @@ HOLD = 0.15
 # The darkest channel of a pixel above this is text (see Image.ink).
 INK = 100
 
-TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract")
+TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip")
 
 
 class Pending(Exception):
@@ -584,6 +584,24 @@ class Session:
         self.key("ctrl+a")
         self.key("BackSpace")
         self.type_text(text)
+
+    def clipboard(self):
+        """What a paste elsewhere on this display would get; None when nobody
+        holds the clipboard."""
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env(),
+                                capture_output=True, timeout=DEFAULT_TIMEOUT)
+        return result.stdout.decode() if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard as another program would (xclip stays
+        to hand it out until someone else takes the clipboard)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
+                       timeout=DEFAULT_TIMEOUT)
+
+    def right_click_at(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, str(round(x)), str(round(y)),
+                     "mousedown", "3", "sleep", str(HOLD), "mouseup", "3")
 
     def resize(self, width, height):
         self.xdotool("windowsize", self.window, str(width), str(height))

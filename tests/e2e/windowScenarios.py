@@ -205,6 +205,46 @@ def long_result(session):
     session.wait_for_lines(head, check=whole_number_shown, prefix_only=True)
 
 
+def clipboard(session):
+    def wait_for_clipboard(expected, what):
+        def probe():
+            held = session.clipboard()
+            return True if held == expected else None
+        try:
+            poll(probe, timeout=10)
+        except Failure:
+            raise Failure(f"{what}: the clipboard holds {session.clipboard()!r}, not {expected!r}") from None
+
+    # No result yet: Ctrl+C, away from the entries, leaves the clipboard alone.
+    session.wait_for_lines(screen())
+    session.set_clipboard("untouched")
+    session.key("Tab")
+    session.key("ctrl+c")
+    time.sleep(1)
+    wait_for_clipboard("untouched", "Ctrl+C before any result")
+
+    set_value(session, "Change Y", "6")
+    session.click("Run")
+    session.wait_for_lines(screen("No Errors related to calculations", n="6", n_entry="6")[:-1],
+                           prefix_only=True)
+    session.key("ctrl+c")
+    wait_for_clipboard(SIX_PARASITIC, "Ctrl+C after the run")
+
+    session.set_clipboard("untouched")
+    session.right_click_at(*session.locate("Smallest").center)
+    session.click("Copy")
+    wait_for_clipboard(SIX_PARASITIC, 'the result line\'s "Copy"')
+
+    # Pasting into an entry takes what another program offers.
+    session.set_clipboard("4242")
+    session.click_entry_of("Change X")
+    session.key("ctrl+a")
+    session.key("ctrl+v")
+    session.key("Return")
+    session.wait_for_lines(screen("No Errors", x="4242", n="6", x_entry="4242", n_entry="6")[:-1],
+                           prefix_only=True)
+
+
 def resizing(session):
     width, height = session.geometry()
     _, natural = session.wait_for_lines(screen())
@@ -254,6 +294,7 @@ SCENARIOS = {
     "typedAheadClicks": typed_ahead_clicks,
     "typedAheadKeys": typed_ahead_keys,
     "longResult": long_result,
+    "clipboard": clipboard,
     "resizing": resizing,
     "closing": closing,
 }

@@ -139,6 +139,21 @@ void drawFocusRing() {
                                         ImGui::GetStyle().FrameRounding, 0, std::max(2.0f, gap));
 }
 
+// A label stays plain text; one that offers something to copy has a menu
+// with "Copy" on a right click.
+void drawLabel(Label& label, ImVec2 topLeft, ImVec2 size) {
+    ImGui::SetCursorPos(topLeft);
+    ImGui::PushTextWrapPos(topLeft.x + size.x);
+    ImGui::TextUnformatted(label.text().c_str());
+    ImGui::PopTextWrapPos();
+    if (!label.copyText().empty() && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("copyMenu");
+    if (ImGui::BeginPopup("copyMenu")) {
+        if (ImGui::MenuItem("Copy", nullptr, false, !label.copyText().empty()))
+            ImGui::SetClipboardText(label.copyText().c_str());
+        ImGui::EndPopup();
+    }
+}
+
 void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGui::SetCursorPos(topLeft);
     ImGui::SetNextItemWidth(size.x);
@@ -184,12 +199,7 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     state.drawnAt[&widget] = {topLeft, size};
     ImGui::PushID(&widget);
     visitWidget(widget, overloaded{
-        [&](Label& label) {
-            ImGui::SetCursorPos(topLeft);
-            ImGui::PushTextWrapPos(topLeft.x + size.x);
-            ImGui::TextUnformatted(label.text().c_str());
-            ImGui::PopTextWrapPos();
-        },
+        [&](Label& label) { drawLabel(label, topLeft, size); },
         [&](Entry& entry) { drawEntry(entry, topLeft, size, state); },
         [&](Button& button) { drawButton(button, topLeft, size, state); },
         [&](Spacer&) {},

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "../copyable.hpp"
 #include "../focusChain.hpp"
 #include "../keyboardCommands.hpp"
 #include "../window.hpp"
@@ -140,6 +141,11 @@ void drawContent(GLFWwindow* window, Window& owner, loopState& state) {
         imgui::draw(*content, padding,
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), state.frame);
         if (state.frame.takenByPointer != nullptr) owner.setFocus(state.frame.takenByPointer);
+        // An entry in editing keeps Ctrl+C for its own selection.
+        if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_C, false)) {
+            const std::string copyable = copyableText(*content);
+            if (!copyable.empty()) ImGui::SetClipboardText(copyable.c_str());
+        }
     }
     ImGui::End();
 }
