@@ -14,6 +14,9 @@ namespace toolkit::imgui {
 class EventWait {
 public:
     explicit EventWait(_XDisplay* display);
+    ~EventWait();
+    EventWait(const EventWait&) = delete;
+    EventWait& operator=(const EventWait&) = delete;
 
     // Returns at once when X events are already queued.
     void wait(std::optional<double> timeoutSeconds);
