@@ -245,6 +245,36 @@ def clipboard(session):
                            prefix_only=True)
 
 
+def main_thread_wake_ups(session, seconds):
+    """How often the program's UI thread woke up in the coming seconds."""
+    status = f"/proc/{session.process.pid}/task/{session.process.pid}/status"
+
+    def switches():
+        with open(status) as file:
+            return sum(int(line.split()[1]) for line in file
+                       if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+
+    before = switches()
+    time.sleep(seconds)
+    return switches() - before
+
+
+def idle(session):
+    # With a button focused nothing blinks; with the X entry in editing the
+    # caret blinks for ten seconds after the last input, then stays lit.
+    session.wait_for_lines(screen())
+    session.key("Tab")
+    time.sleep(1)
+    woke = main_thread_wake_ups(session, 3)
+    if woke:
+        raise Failure(f"the idle window woke {woke} times in 3 s")
+    session.key("shift+Tab")
+    time.sleep(11)
+    woke = main_thread_wake_ups(session, 3)
+    if woke:
+        raise Failure(f"the idle window with an entry in editing woke {woke} times in 3 s")
+
+
 def resizing(session):
     width, height = session.geometry()
     _, natural = session.wait_for_lines(screen())
@@ -295,6 +325,7 @@ SCENARIOS = {
     "typedAheadKeys": typed_ahead_keys,
     "longResult": long_result,
     "clipboard": clipboard,
+    "idle": idle,
     "resizing": resizing,
     "closing": closing,
 }
