@@ -1,0 +1,480 @@
+#!/usr/bin/python3
+"""The window's widgets as a screen reader meets them through AT-SPI, checked
+on the stand-in window (standInWindow.cpp) in a private desktop.
+
+Usage: accessibilityScenarios.py --program STAND_IN SCENARIO
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from atspiDesktop import (AtspiDesktop, Failure, Program, SessionBus, XDisplay, adopt_orphans, descendants,
+                          dump_tree, format_tree, private_environment)
+
+TITLE = "digitshifter"
+SHOWN = "enabled sensitive showing visible"
+LABEL = f"[{SHOWN}] <Accessible Collection Component Text>"
+FILLER = f'filler "" [{SHOWN}] <Accessible Collection Component>'
+ENTRY = ("[editable enabled focusable sensitive showing single-line visible] "
+         "<Accessible Collection Component EditableText Text>")
+BUTTON = "actions=['click'] [enabled focusable sensitive showing visible] <Accessible Action Collection Component>"
+
+
+def label(text, indent="      "):
+    return f'{indent}label "{text}" text="{text}" {LABEL}'
+
+
+# The whole tree, in window order: the spacer is left out, the notification
+# that carries announcements comes last and hides until the first one.
+FIRST_TREE = "\n".join([
+    f'application "{TITLE}" [] <Accessible Collection>',
+    f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
+    f"    {FILLER}",
+    label("Errors will appear here"),
+    label("Current Values"),
+    label("X: 1"),
+    label("N: 1"),
+    label("The X Value is where the calculation should start"),
+    label("Leave it empty if you want it to start from 1"),
+    f"      {FILLER}",
+    f"""        entry "" text="" attributes={{'placeholder-text': 'Input X value here'}} {ENTRY}""",
+    f'        push button "Change X" {BUTTON}',
+    f"      {FILLER}",
+    f"""        entry "" text="" attributes={{'placeholder-text': 'Input N entry here'}} {ENTRY}""",
+    f'        push button "Change Y" {BUTTON}',
+    f'      push button "Run" {BUTTON}',
+    label("Result will appear here"),
+    '    notification "" [] <Accessible Collection>',
+])
+
+
+def start(desktop, program):
+    """The stand-in and its application on the accessibility bus."""
+    stand_in = desktop.start_program([program])
+    said = stand_in.read_line()
+    if said != "accessibility on":
+        raise Failure(f'the stand-in said "{said}", not "accessibility on"; stderr:\n{stand_in.errors()}')
+    return stand_in, desktop.wait_for_application(TITLE)
+
+
+def find(root, role, name=None, index=0):
+    """The index-th object under root (depth first) with the role (and name)."""
+    found = []
+
+    def walk(accessible):
+        if accessible.get_role_name() == role and (name is None or accessible.get_name() == name):
+            found.append(accessible)
+        for child in range(accessible.get_child_count()):
+            walk(accessible.get_child_at_index(child))
+    walk(root)
+    if len(found) <= index:
+        raise Failure(f'no {role} "{name}" number {index + 1}')
+    return found[index]
+
+
+def check_equal(what, actual, expected):
+    if actual != expected:
+        raise Failure(f"{what}: got {actual!r}, expected {expected!r}")
+
+
+def states(accessible):
+    from gi.repository import Atspi
+    return {Atspi.StateType(state).value_nick for state in accessible.get_state_set().get_states()}
+
+
+def finish(stand_in):
+    status = stand_in.finish()
+    errors = stand_in.errors()
+    if status != 0 or errors:
+        raise Failure(f"the stand-in ended with status {status}; stderr:\n{errors}")
+
+
+def tree(desktop, program):
+    stand_in, application = start(desktop, program)
+    check_equal("toolkit", (application.get_toolkit_name(), application.get_toolkit_version()),
+                ("digitshifter-toolkit", "0.1.0"))
+    dumped = format_tree(dump_tree(application))
+    if dumped != FIRST_TREE:
+        raise Failure(f"the tree differs:\n{dumped}\n\nexpected:\n{FIRST_TREE}")
+    finish(stand_in)
+
+
+def extents(desktop, program):
+    from gi.repository import Atspi
+    stand_in, application = start(desktop, program)
+    frame = application.get_child_at_index(0)
+    x_entry = find(application, "entry")
+
+    def box(accessible, coordinates):
+        rect = accessible.get_extents(coordinates)
+        return (rect.x, rect.y, rect.width, rect.height)
+    screen, window = Atspi.CoordType.SCREEN, Atspi.CoordType.WINDOW
+    check_equal("the frame on screen", box(frame, screen), (100, 50, 400, 340))
+    check_equal("the frame in its window", box(frame, window), (0, 0, 400, 340))
+    check_equal("the X entry on screen", box(x_entry, screen), (108, 254, 188, 24))
+    check_equal("the X entry in the window", box(x_entry, window), (8, 204, 188, 24))
+    # Containers have no extents of their own here: they span their children.
+    check_equal("the X row", box(x_entry.get_parent(), window), (8, 204, 384, 24))
+    check_equal("the content", box(frame.get_child_at_index(0), window), (8, 8, 384, 304))
+
+    # From the frame down to the entry, one level at a time, as a screen reader follows the pointer.
+    point = frame
+    for _ in range(3):
+        point = point.get_accessible_at_point(113, 259, screen)
+        if point is None:
+            raise Failure("nothing at the X entry's place")
+    check_equal("at the X entry's place", (point.get_role_name(), point.get_name()), ("entry", ""))
+
+    with desktop.listen("object:bounds-changed") as events:
+        stand_in.command("extents run 8 300 100 30")
+        events.wait_for(lambda event: event.name == "Run", "bounds-changed from Run")
+    check_equal("Run moved", box(find(application, "push button", "Run"), window), (8, 300, 100, 30))
+    stand_in.command("window 200 120 400 340")
+    check_equal("the X entry with the window moved", box(x_entry, screen), (208, 324, 188, 24))
+    finish(stand_in)
+
+
+def click_action(desktop, program):
+    stand_in, application = start(desktop, program)
+    for caption in ("Run", "Change X", "Change Y"):
+        button = find(application, "push button", caption)
+        check_equal(f"{caption}'s action", button.get_action_name(0), "click")
+        if not button.do_action(0):
+            raise Failure(f"{caption}'s click was refused")
+        stand_in.expect(f"pressed {caption}")
+    finish(stand_in)
+
+
+def editable_text(desktop, program):
+    stand_in, application = start(desktop, program)
+    x_entry = find(application, "entry")
+    # Each edit: the call, the entry's text after it, the text-changed events it gives.
+    edits = (
+        (lambda: x_entry.set_text_contents("42"), "42", [("insert", 0, 2, "42")]),
+        (lambda: x_entry.insert_text(0, "1", 1), "142", [("insert", 0, 1, "1")]),
+        (lambda: x_entry.delete_text(1, 2), "12", [("delete", 1, 1, "4")]),
+        (lambda: x_entry.set_text_contents(""), "", [("delete", 0, 2, "12")]),
+    )
+    with desktop.listen("object:text-changed") as events:
+        for edit, text, changes in edits:
+            edit()
+            stand_in.expect(f"entry-text xEntry {text}".rstrip())
+            check_equal("the entry's text", x_entry.get_text(0, -1), text)
+            for kind, start_offset, length, changed in changes:
+                event = events.wait_for(lambda event: event.type.startswith("object:text-changed"))
+                check_equal("the text change", (event.type, event.detail1, event.detail2, event.data),
+                            (f"object:text-changed:{kind}", start_offset, length, changed))
+    # Typing reaches AT-SPI as the characters typed, and the caret after them.
+    with desktop.listen("object:text-changed", "object:text-caret-moved") as events:
+        stand_in.command("set xEntry 1")
+        stand_in.command("set xEntry 10")
+        event = events.wait_for(lambda event: event.type == "object:text-changed:insert" and event.data == "0")
+        check_equal("the typed character's place", event.detail1, 1)
+        events.wait_for(lambda event: event.type == "object:text-caret-moved" and event.detail1 == 2,
+                        "the caret after the typed character")
+    check_equal("the caret", x_entry.get_caret_offset(), 2)
+    finish(stand_in)
+
+
+def label_announced(desktop, program):
+    stand_in, application = start(desktop, program)
+    notification = find(application, "notification")
+    types = ("object:text-changed", "object:property-change:accessible-name", "object:announcement",
+             "object:state-changed:showing")
+    with desktop.listen(*types) as events:
+        # Two labels changed in one round: each tells its change, one announcement says both in window order.
+        stand_in.command("set x X: 5 && set error No Errors")
+        expected = [
+            ("object:text-changed:delete", "label", 0, 23, "Errors will appear here"),
+            ("object:text-changed:insert", "label", 0, 9, "No Errors"),
+            ("object:property-change:accessible-name", "label", 0, 0, "No Errors"),
+            ("object:text-changed:delete", "label", 0, 4, "X: 1"),
+            ("object:text-changed:insert", "label", 0, 4, "X: 5"),
+            ("object:property-change:accessible-name", "label", 0, 0, "X: 5"),
+            ("object:property-change:accessible-name", "notification", 0, 0, "No Errors\nX: 5"),
+            ("object:state-changed:showing", "notification", 1, 0, 0),
+            ("object:announcement", "notification", 0, 0, "No Errors\nX: 5"),
+        ]
+        for wanted in expected:
+            event = events.wait_for(lambda event: True, f"{wanted[0]} {wanted[4]!r}")
+            check_equal("event", (event.type, event.role, event.detail1, event.detail2, event.data), wanted)
+        check_equal("the notification", (notification.get_name(), "showing" in states(notification)),
+                    ("No Errors\nX: 5", True))
+
+        # The next message shows the notification anew: hidden, then shown with it.
+        stand_in.command("set result Calculating...")
+        events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.detail1 == 0,
+                        "the notification hidden")
+        shown = events.wait_for(lambda event: event.type == "object:state-changed:showing", "it shown again")
+        check_equal("shown with", (shown.detail1, notification.get_name()), (1, "Calculating..."))
+        events.wait_for(lambda event: event.type == "object:announcement" and event.data == "Calculating...")
+
+        # Not announced: an entry's text, a label set to the text it has, a label emptied.
+        stand_in.command("set xEntry 7")
+        stand_in.command("set result Calculating...")
+        stand_in.command("set error")
+        stand_in.command("set n N: 2")
+        announced = events.wait_for(lambda event: event.type == "object:announcement").data
+        check_equal("the only announcement", announced, "N: 2")
+    finish(stand_in)
+
+
+def focus_moves(desktop, program):
+    stand_in, application = start(desktop, program)
+    x_entry, n_entry = find(application, "entry"), find(application, "entry", index=1)
+    run = find(application, "push button", "Run")
+    with desktop.listen("object:state-changed:focused", "focus:") as events:
+        # Each move: the command, then (object, focused) in the order told.
+        moves = (
+            ("focus xEntry", [(x_entry, 1)]),
+            ("focus run", [(x_entry, 0), (run, 1)]),
+            ("focus none", [(run, 0)]),
+        )
+        for command, changes in moves:
+            stand_in.command(command)
+            for accessible, focused in changes:
+                event = events.wait_for(lambda event: event.type == "object:state-changed:focused")
+                check_equal(f"after {command}", (event.source, event.detail1), (accessible, focused))
+                if focused:
+                    events.wait_for(lambda event: event.type == "focus:" and event.source == accessible,
+                                    f"the focus: event after {command}")
+                check_equal(f"{accessible.get_role_name()}'s focused state", "focused" in states(accessible),
+                            bool(focused))
+
+        # A screen reader moves the focus: the window is asked, and the move told.
+        if not n_entry.grab_focus():
+            raise Failure("grab_focus on the N entry was refused")
+        stand_in.expect("focus nEntry")
+        event = events.wait_for(lambda event: event.type == "object:state-changed:focused")
+        check_equal("focus moved to", (event.source, event.detail1), (n_entry, 1))
+        if find(application, "label", "X: 1").grab_focus():
+            raise Failure("a label took the focus")
+    finish(stand_in)
+
+
+def window_activation(desktop, program):
+    types = ("window:create", "window:activate", "window:deactivate", "object:state-changed:active",
+             "object:state-changed:focused")
+    with desktop.listen(*types) as events:
+        stand_in, application = start(desktop, program)
+        frame = application.get_child_at_index(0)
+        created = events.wait_for(lambda event: event.type == "window:create", "window:create")
+        check_equal("created", (created.source, created.data), (frame, TITLE))
+        events.wait_for(lambda event: event.type == "window:activate" and event.source == frame)
+
+        stand_in.command("focus xEntry")
+        events.wait_for(lambda event: event.type == "object:state-changed:focused" and event.detail1 == 1)
+        # The focus goes before the window, and comes back after it.
+        stand_in.command("active 0")
+        check_equal("events on deactivation", [(e.type, e.role, e.detail1) for e in (
+            events.wait_for(lambda event: True), events.wait_for(lambda event: True),
+            events.wait_for(lambda event: True))],
+            [("object:state-changed:focused", "entry", 0), ("object:state-changed:active", "frame", 0),
+             ("window:deactivate", "frame", 0)])
+        check_equal("the inactive frame's states", "active" in states(frame), False)
+        stand_in.command("active 1")
+        check_equal("events on activation", [(e.type, e.role, e.detail1) for e in (
+            events.wait_for(lambda event: True), events.wait_for(lambda event: True),
+            events.wait_for(lambda event: True))],
+            [("object:state-changed:active", "frame", 1), ("window:activate", "frame", 0),
+             ("object:state-changed:focused", "entry", 1)])
+    finish(stand_in)
+
+
+def key_consumed(desktop, program):
+    from gi.repository import Atspi
+    stand_in, application = start(desktop, program)
+    check_equal("with no key listener", stand_in.command("key press 97 0 38 a"), ["key passed"])
+
+    seen = []
+
+    def on_key(event):
+        seen.append((event.type, event.id, event.hw_code, event.modifiers, event.event_string))
+        return event.id == ord("a")
+    listener = Atspi.DeviceListener.new(on_key)
+    kinds = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT)
+    sync = Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME
+    # One registration per modifier mask, as Orca does for each of its own.
+    # at-spi2-registryd 2.46 answers FALSE even when the listener is in place.
+    control = 1 << Atspi.ModifierType.CONTROL
+    for mask in (0, control):
+        Atspi.register_keystroke_listener(listener, None, mask, kinds, sync)
+    desktop.settle()
+    pressed, released = Atspi.EventType.KEY_PRESSED_EVENT, Atspi.EventType.KEY_RELEASED_EVENT
+    # Each key: the command, what the window is told, what the listener saw.
+    keys = (
+        ("key press 97 0 38 a", "key consumed", (pressed, 97, 38, 0, "a")),
+        ("key release 97 0 38 a", "key consumed", (released, 97, 38, 0, "a")),
+        ("key press 98 0 56 b", "key passed", (pressed, 98, 56, 0, "b")),
+        # Keys that type nothing visible go by their keysym's name, as from GTK.
+        ("key press 65289 0 23", "key passed", (pressed, 65289, 23, 0, "Tab")),
+        ("key press 32 0 65  ", "key passed", (pressed, 32, 65, 0, "space")),
+        # Control: the state passes through, and the text is kept.
+        ("key press 97 4 38 \x01", "key consumed", (pressed, 97, 38, 4, "\x01")),
+    )
+    for command, answer, expected in keys:
+        check_equal(command, stand_in.command(command), [answer])
+        check_equal(f"the listener after {command}", seen.pop(0) if seen else None, expected)
+    for mask in (0, control):
+        Atspi.deregister_keystroke_listener(listener, None, mask, kinds)
+    desktop.settle()
+    check_equal("with the listener gone", stand_in.command("key press 97 0 38 a"), ["key passed"])
+    finish(stand_in)
+
+
+def orca_speaks(desktop, program):
+    """Orca 43 (Debian 12) says a new message without the focus moving: it
+    ignores text changes of labels that do not have the focus, and has no
+    handler for ATK's announcement, but speaks a notification that shows."""
+    orca = desktop.start_orca()
+    stand_in, application = start(desktop, program)
+
+    def said(utterance, after):
+        wanted = f"SPEECH OUTPUT: '{utterance}'"
+        orca.wait_for_line(lambda line: line == wanted, f"Orca saying {wanted} after {after}")
+    said("digitshifter frame.", "the window came")
+    stand_in.command("focus xEntry")
+    # The entry has no name of its own; Orca reads its placeholder.
+    said("entry Input X value here.", "the focus moved")
+    stand_in.command("set result Smallest 4-parasitic number: 102564 && set error No Errors related to calculations")
+    said("notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564.",
+         "the messages changed")
+    stand_in.command("set result Calculating...")
+    said("notification Calculating...", "the result line changed")
+    finish(stand_in)
+
+
+def session_bus_only(desktop, program):
+    """Without the root window's AT_SPI_BUS property the bus is found through
+    org.a11y.Bus on the session bus."""
+    subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], env=desktop.environment, check=True)
+    stand_in, application = start(desktop, program)
+    check_equal("found", application.get_name(), TITLE)
+    finish(stand_in)
+
+
+def check_silent(program, environment, workdir, case):
+    """The stand-in starts without accessibility, says nothing else and starts nothing."""
+    before = {pid for pid, _ in descendants()}
+    stand_in = Program([program], environment, workdir, pump=lambda: None)
+    try:
+        said = stand_in.read_line()
+        status = stand_in.finish()
+        rest = stand_in.lines.get(timeout=5)
+        new = [process for process in descendants() if process[0] not in before]
+        problems = []
+        if said != "accessibility off":
+            problems.append(f'it said "{said}"')
+        if rest is not None:
+            problems.append(f'it went on to say "{rest}"')
+        if status != 0:
+            problems.append(f"exit status {status}")
+        if stand_in.errors():
+            problems.append("stderr:\n" + stand_in.errors())
+        if new:
+            problems.append(f"it left processes behind: {new}")
+        if problems:
+            raise Failure(f"{case}: " + "; ".join(problems))
+    finally:
+        stand_in.close()
+
+
+def silent_without_bus(program, workdir):
+    """No accessibility bus to be found, or one the bridge could not use:
+    nothing printed, nothing started (libdbus would autolaunch a session bus
+    in the first case). Needs no AT-SPI desktop, only its pieces."""
+    adopt_orphans()
+    display = XDisplay(workdir)
+    bare_bus = standard_bus = None
+    try:
+        # A session bus that can start nothing: no org.a11y.Bus.
+        services = os.path.join(workdir, "no-services")
+        os.makedirs(services, exist_ok=True)
+        config = os.path.join(workdir, "bare-session.conf")
+        with open(config, "w") as file:
+            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+""")
+        bare_bus = SessionBus(workdir, private_environment(workdir, display.name), config, name="bare-bus")
+        # The standard one would start at-spi-bus-launcher when asked.
+        standard_bus = SessionBus(workdir, private_environment(workdir, display.name), name="standard-bus")
+        dead = "unix:path=" + os.path.join(workdir, "no-such-socket")
+
+        def environment(bus=None, **extra):
+            result = private_environment(workdir, display.name, bus)
+            result.update(extra)
+            return result
+        # (case, environment, X root window property or None)
+        cases = (
+            # libdbus would autolaunch a session bus here, on the X display.
+            ("no session bus", environment(), None),
+            ("a session bus without an accessibility bus", environment(bare_bus.address), None),
+            ("NO_AT_BRIDGE=1", environment(standard_bus.address, NO_AT_BRIDGE="1"), None),
+            ("a stale AT_SPI_BUS_ADDRESS", environment(standard_bus.address, AT_SPI_BUS_ADDRESS=dead), None),
+            ("a stale AT_SPI_BUS on the root window", environment(), dead),
+        )
+        for case, env, root_property in cases:
+            xprop = ["xprop", "-root"] + (["-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", root_property]
+                                          if root_property else ["-remove", "AT_SPI_BUS"])
+            subprocess.run(xprop, env=environment(), check=True)
+            check_silent(program, env, workdir, case)
+    finally:
+        for bus in (bare_bus, standard_bus):
+            if bus:
+                bus.close()
+        display.close()
+
+
+SCENARIOS = {
+    "tree": tree,
+    "extents": extents,
+    "clickAction": click_action,
+    "editableText": editable_text,
+    "labelAnnounced": label_announced,
+    "focusMoves": focus_moves,
+    "windowActivation": window_activation,
+    "keyConsumed": key_consumed,
+    "orcaSpeaks": orca_speaks,
+    "sessionBusOnly": session_bus_only,
+}
+WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
+
+
+def stop(number, frame):
+    raise KeyboardInterrupt(f"signal {number}")
+
+
+def main():
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("scenario", choices=sorted([*SCENARIOS, *WITHOUT_DESKTOP]))
+    arguments = parser.parse_args()
+    program = os.path.abspath(arguments.program)
+
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="atspi-") as workdir:
+        try:
+            if arguments.scenario in WITHOUT_DESKTOP:
+                WITHOUT_DESKTOP[arguments.scenario](program, workdir)
+            else:
+                with AtspiDesktop(workdir) as desktop:
+                    SCENARIOS[arguments.scenario](desktop, program)
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

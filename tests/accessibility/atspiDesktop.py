@@ -1,0 +1,483 @@
+"""A private desktop for tests through AT-SPI, the way a screen reader sees a
+program: an X server (Xvfb), a session bus, the accessibility bus with its
+registry, and AT-SPI in this process (gi.repository.Atspi).
+
+    with AtspiDesktop(workdir) as desktop:
+        program = desktop.start_program([path])
+        application = desktop.wait_for_application("digitshifter")
+        orca = desktop.start_orca()   # what Orca says, line by line
+        print(format_tree(dump_tree(application)))
+        with desktop.listen("object:text-changed", "window:activate") as events:
+            ...
+            events.wait_for(lambda event: event.type == "window:activate")
+
+Everything started here runs in process groups of its own and dies with this
+process; this process adopts whatever they leave behind, so descendants()
+shows anything still running. AT-SPI can be set up once per process, so there
+is one AtspiDesktop per process.
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import queue
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xserver import Failure, XDisplay, die_with_parent, end_group  # noqa: E402
+
+# Every wait for the desktop or the program is bounded by this.
+WAIT_SECONDS = 20.0
+PR_SET_CHILD_SUBREAPER = 36
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def adopt_orphans():
+    """Makes this process the parent of orphans among its descendants (daemons
+    that fork away from their parent), so none escapes descendants()."""
+    libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1) != 0:
+        raise Failure("cannot become a subreaper: errno %d" % ctypes.get_errno())
+
+
+def descendants(pid=None):
+    """(pid, command) of every live process below pid (this process by default)."""
+    pid = pid or os.getpid()
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue
+        if fields[0] == "Z":
+            continue
+        children.setdefault(int(fields[1]), []).append((int(entry), command))
+    found, waiting = [], [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child[0])
+    return found
+
+
+def reap_children():
+    """Collects adopted orphans that have ended."""
+    with contextlib.suppress(ChildProcessError):
+        while os.waitpid(-1, os.WNOHANG)[0] != 0:
+            pass
+
+
+def wait_until(condition, what, timeout=WAIT_SECONDS, pump=None):
+    """Calls condition until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if pump:
+            pump()
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.01)
+
+
+class SessionBus:
+    """A dbus-daemon of its own, with the standard session configuration unless
+    given another, so services like org.a11y.Bus are started on demand. Daemons
+    it starts write into its log, not into the test's output."""
+
+    def __init__(self, workdir, environment, config=None, name="session-bus"):
+        self.log = open(os.path.join(workdir, f"{name}.log"), "wb")
+        read_end, write_end = os.pipe()
+        config_option = f"--config-file={config}" if config else "--session"
+        try:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", config_option, "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL, stdout=self.log,
+                stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
+            os.close(write_end)
+            write_end = None
+            self.address = self._read_address(read_end)
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+    def _read_address(self, fd):
+        text = b""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not text.endswith(b"\n"):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise Failure("the session bus did not start:\n" + self.said())
+            chunk = os.read(fd, 256)
+            if not chunk:
+                raise Failure("the session bus did not start:\n" + self.said())
+            text += chunk
+        return text.decode().strip()
+
+    def said(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def close(self):
+        if hasattr(self, "process"):
+            end_group(self.process)
+        self.log.close()
+
+
+def private_environment(workdir, display=None, session_bus=None):
+    """An environment for the desktop's processes: nothing of the caller's
+    session leaks in, settings stay in memory, files stay in workdir."""
+    keep = ("PATH", "LANG", "LC_ALL", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE",
+            "G_DEBUG")
+    environment = {name: os.environ[name] for name in keep if name in os.environ}
+    runtime = os.path.join(workdir, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    environment.update(HOME=workdir, XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
+                       XDG_CONFIG_HOME=os.path.join(workdir, "config"),
+                       XDG_CACHE_HOME=os.path.join(workdir, "cache"),
+                       XDG_DATA_HOME=os.path.join(workdir, "data"))
+    # LeakSanitizer builds: the bridge's own leak is not the program's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "leakSuppressions.txt")
+    leak_options = [environment.get("LSAN_OPTIONS", ""), f"suppressions={suppressions}", "print_suppressions=0",
+                    # GLib has no frame pointers: without this the stacks stop short of the bridge.
+                    "fast_unwind_on_malloc=0"]
+    environment["LSAN_OPTIONS"] = ":".join(option for option in leak_options if option)
+    if display:
+        environment["DISPLAY"] = display
+    if session_bus:
+        environment["DBUS_SESSION_BUS_ADDRESS"] = session_bus
+    return environment
+
+
+class Program:
+    """A program of the test, its stdout read line by line in the background
+    (so that waiting for a line can keep this process's AT-SPI answering), its
+    stderr kept in a file."""
+
+    def __init__(self, command, environment, workdir, pump):
+        self.pump = pump
+        self.stderr = open(os.path.join(workdir, f"{os.path.basename(command[0])}.stderr"), "w+b")
+        self.process = subprocess.Popen(
+            command, env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr,
+            start_new_session=True, preexec_fn=die_with_parent)
+        self.lines = queue.Queue()
+        self.said = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.decode("utf-8", "replace").rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, line):
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def read_line(self, timeout=WAIT_SECONDS):
+        """The next line of output; None once the output has ended."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.pump()
+            try:
+                line = self.lines.get(timeout=0.01)
+            except queue.Empty:
+                if time.monotonic() > deadline:
+                    raise Failure(f"the program said nothing for {timeout:.0f} s; stderr:\n{self.errors()}")
+                continue
+            if line is not None:
+                self.said.append(line)
+            return line
+
+    def expect(self, wanted, timeout=WAIT_SECONDS):
+        """Reads lines up to the one equal to wanted; returns those before it."""
+        before = []
+        while True:
+            line = self.read_line(timeout)
+            if line is None:
+                raise Failure(f'the program ended without saying "{wanted}"; it said {before}; '
+                              f"stderr:\n{self.errors()}")
+            if line == wanted:
+                return before
+            before.append(line)
+
+    def wait_for_line(self, matches, what, timeout=WAIT_SECONDS):
+        """Reads lines up to one that matches (a predicate) and returns it."""
+        before = []
+        while True:
+            line = self.read_line(timeout)
+            if line is None:
+                raise Failure(f"the program ended before {what}; it said {before}; stderr:\n{self.errors()}")
+            if matches(line):
+                return line
+            before.append(line)
+
+    def command(self, line, timeout=WAIT_SECONDS):
+        """Sends a command and returns what the program said before its "ok"."""
+        self.send(line)
+        return self.expect("ok", timeout)
+
+    def errors(self):
+        self.stderr.flush()
+        self.stderr.seek(0)
+        return self.stderr.read().decode("utf-8", "replace")
+
+    def finish(self, timeout=WAIT_SECONDS):
+        """Asks the program to quit; returns its exit status."""
+        with contextlib.suppress(BrokenPipeError):
+            self.send("quit")
+            self.process.stdin.close()
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None:
+            self.pump()
+            if time.monotonic() > deadline:
+                raise Failure("the program did not end when asked to")
+            time.sleep(0.01)
+        return self.process.returncode
+
+    def close(self):
+        if self.process.poll() is None:
+            end_group(self.process)
+        with contextlib.suppress(OSError):
+            self.process.stdin.close()
+        self.stderr.close()
+
+
+class Event:
+    """What an AT-SPI event said, read when it came in."""
+
+    def __init__(self, event):
+        self.type = event.type
+        self.detail1 = event.detail1
+        self.detail2 = event.detail2
+        self.data = event.any_data
+        source = event.source
+        try:
+            self.role = source.get_role_name()
+            self.name = source.get_name()
+        except Exception:  # a source gone meanwhile
+            self.role = self.name = None
+        self.source = source
+
+    def __repr__(self):
+        return f"<{self.type} {self.role} {self.name!r} {self.detail1} {self.detail2} {self.data!r}>"
+
+
+class EventLog:
+    """Events of the given types, as they come in; wait_for() pumps until one fits."""
+
+    def __init__(self, desktop, types):
+        self.desktop = desktop
+        self.events = []
+        self.listener = desktop.Atspi.EventListener.new(lambda event: self.events.append(Event(event)))
+        self.types = types
+
+    def __enter__(self):
+        for event_type in self.types:
+            self.listener.register(event_type)
+        self.desktop.settle()
+        return self
+
+    def __exit__(self, *exception):
+        for event_type in self.types:
+            self.listener.deregister(event_type)
+
+    def wait_for(self, matches, what="the event", timeout=WAIT_SECONDS):
+        """The first event that matches (a predicate on Event); it and those
+        before it are taken off the log."""
+        def found():
+            for index, event in enumerate(self.events):
+                if matches(event):
+                    del self.events[:index + 1]
+                    return event
+            return None
+        try:
+            return wait_until(found, what, timeout, self.desktop.pump)
+        except Failure:
+            raise Failure(f"no {what}; events meanwhile: {self.events}") from None
+
+    def take(self, matches=lambda event: True):
+        """The events that match, taken off the log."""
+        taken = [event for event in self.events if matches(event)]
+        self.events = [event for event in self.events if not matches(event)]
+        return taken
+
+
+class AtspiDesktop:
+    def __init__(self, workdir, screen=(1024, 768)):
+        self.workdir = workdir
+        self.display = self.bus = self.launcher = None
+        self.programs = []
+        self.known_applications = []
+        self.Atspi = None
+        adopt_orphans()
+        try:
+            self.display = XDisplay(workdir, screen)
+            self.bus = SessionBus(workdir, private_environment(workdir, self.display.name))
+            self.environment = private_environment(workdir, self.display.name, self.bus.address)
+            self.launcher_log = open(os.path.join(workdir, "bus-launcher.log"), "wb")
+            self.launcher = subprocess.Popen(
+                [LAUNCHER, "--launch-immediately"], env=self.environment, stdin=subprocess.DEVNULL,
+                stdout=self.launcher_log, stderr=self.launcher_log, start_new_session=True,
+                preexec_fn=die_with_parent)
+            self._start_atspi()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_atspi(self):
+        # AT-SPI in this process finds the buses through the environment.
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND"):
+            os.environ[name] = self.environment[name]
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, Gio, GLib
+        self.Atspi, self.GLib = Atspi, GLib
+        session = Gio.DBusConnection.new_for_address_sync(
+            self.bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+        def launcher_ready():
+            owned = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                                      Gio.DBusCallFlags.NONE, 1000, None)
+            return owned.unpack()[0]
+        wait_until(launcher_ready, "at-spi-bus-launcher on the session bus")
+        # What a screen reader sets when it starts; toolkits that wait for it then join.
+        for flag in ("IsEnabled", "ScreenReaderEnabled"):
+            session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                              GLib.Variant("(ssv)", ("org.a11y.Status", flag, GLib.Variant("b", True))),
+                              None, Gio.DBusCallFlags.NONE, 5000, None)
+        session.close_sync(None)
+        if Atspi.init() != 0:
+            raise Failure("AT-SPI did not start")
+        self.desktop = Atspi.get_desktop(0)
+
+    def pump(self):
+        """Handles what has come in for AT-SPI in this process."""
+        context = self.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def settle(self):
+        """Returns once the registry, and every application found so far, has
+        handled everything sent to it before: a registration of events or
+        keys reaches the applications as a signal from the registry, which
+        comes to them before a call made once the registry has answered."""
+        self.desktop.get_child_count()
+        for application in self.known_applications:
+            application.clear_cache()
+            application.get_name()
+        self.pump()
+
+    def start_program(self, command, environment=None):
+        program = Program(command, environment or self.environment, self.workdir, self.pump)
+        self.programs.append(program)
+        return program
+
+    def start_orca(self):
+        """Orca on this desktop, each utterance a line of its output
+        ("SPEECH OUTPUT: '...'", see speakingOrca.py); returns once it has
+        said that it is on."""
+        orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                "speakingOrca.py"),
+                                   "--user-prefs", os.path.join(self.workdir, "orca")])
+        orca.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Screen reader on"), "Orca is on")
+        return orca
+
+    def listen(self, *types):
+        return EventLog(self, types)
+
+    def applications(self):
+        self.pump()
+        result = []
+        for index in range(self.desktop.get_child_count()):
+            child = self.desktop.get_child_at_index(index)
+            if child is not None:
+                result.append(child)
+        return result
+
+    def wait_for_application(self, name, timeout=WAIT_SECONDS):
+        def found():
+            return next((app for app in self.applications() if app.get_name() == name), None)
+        application = wait_until(found, f'the application "{name}" on the accessibility bus', timeout)
+        self.known_applications.append(application)
+        return application
+
+    def close(self):
+        for program in self.programs:
+            program.close()
+        if self.launcher:
+            end_group(self.launcher)
+            self.launcher_log.close()
+        if self.bus:
+            self.bus.close()
+        if self.display:
+            self.display.close()
+        # What the launcher and the buses started, adopted by this process.
+        for pid, _ in descendants():
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not descendants(), "the desktop's processes to end", timeout=5, pump=reap_children)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+
+def dump_tree(accessible):
+    """The accessible and everything under it, as nested dicts: role, name,
+    states and interfaces (sorted), attributes, the text when it has Text,
+    the actions when it has Action, and children."""
+    from gi.repository import Atspi
+    states = accessible.get_state_set().get_states()
+    node = {
+        "role": accessible.get_role_name(),
+        "name": accessible.get_name(),
+        "states": sorted(Atspi.StateType(state).value_nick for state in states),
+        "interfaces": sorted(accessible.get_interfaces()),
+        "attributes": dict(accessible.get_attributes() or {}),
+    }
+    text = accessible.get_text_iface()
+    if text is not None:
+        node["text"] = text.get_text(0, -1)
+    action = accessible.get_action_iface()
+    if action is not None:
+        node["actions"] = [action.get_action_name(index) for index in range(action.get_n_actions())]
+    node["children"] = [dump_tree(accessible.get_child_at_index(index))
+                        for index in range(accessible.get_child_count())]
+    return node
+
+
+def format_tree(node, indent=""):
+    """dump_tree() as lines, one per object."""
+    parts = [f'{indent}{node["role"]} "{node["name"]}"']
+    if "text" in node:
+        parts.append(f'text="{node["text"]}"')
+    if node["attributes"]:
+        parts.append(f'attributes={node["attributes"]}')
+    if "actions" in node:
+        parts.append(f'actions={node["actions"]}')
+    parts.append(f'[{" ".join(node["states"])}]')
+    parts.append(f'<{" ".join(node["interfaces"])}>')
+    lines = [" ".join(parts)]
+    for child in node["children"]:
+        lines.append(format_tree(child, indent + "  "))
+    return "\n".join(lines)

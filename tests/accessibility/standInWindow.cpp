@@ -1,0 +1,239 @@
+// The digitshifter window's widget tree with the accessibility layer, but no
+// real window: a stand-in WindowAccess plays the window, and commands on stdin
+// play the user and the program. The loop is the one the real window runs:
+// GLib's default main context, the UI-thread queue waking it, update() after
+// every round.
+//
+// First line out: "accessibility on" or "accessibility off". Commands, one a
+// line ("A && B" for two in one round), each line answered by "ok" once the
+// round after it has run:
+//   set ID TEXT                 a label's or entry's text (the program, the user typing)
+//   focus ID|none               the keyboard focus
+//   active 1|0                  whether the window has the X input focus
+//   window X Y WIDTH HEIGHT     the window's place on screen
+//   extents ID X Y WIDTH HEIGHT a widget's place in the window
+//   key press|release KEYSYM STATE KEYCODE [TEXT]   answered "key consumed" or "key passed"
+//   quit
+// Also written: "pressed CAPTION" when a button's action runs, "focus ID" when
+// the layer asks for the focus, "entry-text ID TEXT" when it set an entry's text.
+#include <glib.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "toolkit/application.hpp"
+#include "toolkit/atk/accessibility.hpp"
+#include "toolkit/button.hpp"
+#include "toolkit/entry.hpp"
+#include "toolkit/grid.hpp"
+#include "toolkit/label.hpp"
+#include "toolkit/spacer.hpp"
+#include "toolkit/verticalBox.hpp"
+#include "toolkit/window.hpp"
+
+namespace {
+
+using toolkit::atk::Rect;
+
+class StandInWindow final : public toolkit::atk::WindowAccess {
+public:
+    explicit StandInWindow(std::map<std::string, toolkit::Widget*> widgets) : widgets_(std::move(widgets)) {}
+
+    Rect windowExtents() const override { return window_; }
+    std::optional<Rect> widgetExtents(const toolkit::Widget& widget) const override {
+        const auto found = extents_.find(&widget);
+        if (found == extents_.end()) return std::nullopt;
+        return found->second;
+    }
+    toolkit::Widget* focusedWidget() const override { return focused_; }
+    bool windowActive() const override { return active_; }
+    void focus(toolkit::Widget& widget) override {
+        focused_ = &widget;
+        std::cout << "focus " << idOf(widget) << std::endl;
+    }
+    void entryTextSet(toolkit::Entry& entry) override {
+        std::cout << "entry-text " << idOf(entry) << (entry.text().empty() ? "" : " ") << entry.text() << std::endl;
+    }
+
+    toolkit::Widget* widget(const std::string& id) const {
+        const auto found = widgets_.find(id);
+        return found == widgets_.end() ? nullptr : found->second;
+    }
+    std::string idOf(const toolkit::Widget& widget) const {
+        for (const auto& [id, candidate] : widgets_)
+            if (candidate == &widget) return id;
+        return "?";
+    }
+
+    Rect window_{100, 50, 400, 340};
+    std::map<const toolkit::Widget*, Rect> extents_;
+    toolkit::Widget* focused_ = nullptr;
+    bool active_ = true;
+
+private:
+    std::map<std::string, toolkit::Widget*> widgets_;
+};
+
+Rect readRect(std::istringstream& in) {
+    Rect rect;
+    in >> rect.x >> rect.y >> rect.width >> rect.height;
+    return rect;
+}
+
+std::string restOfLine(std::istringstream& in) {
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    return rest;
+}
+
+// Runs one command; false once told to quit.
+bool runCommand(const std::string& line, StandInWindow& window, toolkit::atk::Accessibility* accessibility) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "quit") return false;
+    if (command == "set") {
+        std::string id;
+        in >> id;
+        const std::string text = restOfLine(in);
+        toolkit::Widget* widget = window.widget(id);
+        if (auto* label = dynamic_cast<toolkit::Label*>(widget)) label->setText(text);
+        else if (auto* entry = dynamic_cast<toolkit::Entry*>(widget)) entry->setText(text);
+        else std::cout << "no label or entry " << id << std::endl;
+    } else if (command == "focus") {
+        std::string id;
+        in >> id;
+        window.focused_ = window.widget(id);
+    } else if (command == "active") {
+        int active = 1;
+        in >> active;
+        window.active_ = active != 0;
+    } else if (command == "window") {
+        window.window_ = readRect(in);
+    } else if (command == "extents") {
+        std::string id;
+        in >> id;
+        if (toolkit::Widget* widget = window.widget(id)) window.extents_[widget] = readRect(in);
+    } else if (command == "key") {
+        std::string kind;
+        toolkit::atk::KeyEvent event;
+        in >> kind >> event.keysym >> event.state >> event.keycode;
+        event.pressed = kind == "press";
+        event.text = restOfLine(in);
+        const bool consumed = accessibility != nullptr && accessibility->keyEvent(event);
+        std::cout << (consumed ? "key consumed" : "key passed") << std::endl;
+    } else {
+        std::cout << "unknown command " << command << std::endl;
+    }
+    return true;
+}
+
+struct Commands {
+    StandInWindow& window;
+    toolkit::atk::Accessibility* accessibility;
+    bool quit = false;
+    bool answerDue = false;
+};
+
+gboolean readCommand(GIOChannel* channel, GIOCondition, gpointer data) {
+    auto& commands = *static_cast<Commands*>(data);
+    gchar* line = nullptr;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
+    if (status != G_IO_STATUS_NORMAL) {
+        commands.quit = true;
+        return G_SOURCE_REMOVE;
+    }
+    std::string text(line, length);
+    g_free(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // "A && B" runs both before the next round, as one action of the program would.
+    const std::string separator = " && ";
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        if (!runCommand(text.substr(start, end - start), commands.window, commands.accessibility)) {
+            commands.quit = true;
+            return G_SOURCE_REMOVE;
+        }
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    commands.answerDue = true;
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main() {
+    toolkit::Application application;
+    toolkit::Window mainWindow(application, "digitshifter");
+
+    toolkit::Label errorLabel("Errors will appear here");
+    toolkit::Label resultLabel("Result will appear here");
+    toolkit::Label xLabel("X: 1");
+    toolkit::Label nLabel("N: 1");
+    toolkit::Entry xEntry;
+    xEntry.setPlaceholder("Input X value here");
+    toolkit::Entry nEntry;
+    nEntry.setPlaceholder("Input N entry here");
+    auto say = [](const char* caption) { return [caption] { std::cout << "pressed " << caption << std::endl; }; };
+    toolkit::Button xButton("Change X", say("Change X"));
+    toolkit::Button nButton("Change Y", say("Change Y"));
+    toolkit::Button runButton("Run", say("Run"));
+    toolkit::Label currentValuesLabel("Current Values");
+    toolkit::Label startHintLabel("The X Value is where the calculation should start");
+    toolkit::Label emptyHintLabel("Leave it empty if you want it to start from 1");
+    toolkit::Spacer spacer;
+    toolkit::Grid xRow(2, {&xEntry, &xButton});
+    toolkit::Grid nRow(2, {&nEntry, &nButton});
+    toolkit::VerticalBox mwContainer{
+        &errorLabel, &currentValuesLabel, &xLabel,  &nLabel, &spacer,    &startHintLabel,
+        &emptyHintLabel, &xRow,           &nRow,    &runButton, &resultLabel,
+    };
+    mainWindow.setContent(mwContainer);
+
+    StandInWindow window({{"error", &errorLabel}, {"values", &currentValuesLabel}, {"x", &xLabel},
+                          {"n", &nLabel}, {"startHint", &startHintLabel}, {"emptyHint", &emptyHintLabel},
+                          {"xEntry", &xEntry}, {"xButton", &xButton}, {"nEntry", &nEntry},
+                          {"nButton", &nButton}, {"run", &runButton}, {"result", &resultLabel}});
+    // Rows 28 px apart, as a window 400 px wide would draw them; the containers have none of their own.
+    const char* rows[] = {"error", "values", "x", "n", nullptr, "startHint", "emptyHint", "xEntry", "nEntry",
+                          "run", "result"};
+    for (int row = 0; row < 11; ++row) {
+        const Rect line{8, 8 + 28 * row, 384, 24};
+        if (rows[row] == nullptr) continue;
+        const std::string id = rows[row];
+        if (id == "xEntry" || id == "nEntry") {
+            window.extents_[window.widget(id)] = {8, line.y, 188, 24};
+            window.extents_[window.widget(id == "xEntry" ? "xButton" : "nButton")] = {204, line.y, 188, 24};
+        } else {
+            window.extents_[window.widget(id)] = line;
+        }
+    }
+
+    application.uiQueue()->setWaker([] { g_main_context_wakeup(nullptr); });
+    const auto accessibility = toolkit::atk::Accessibility::start(application, mainWindow, window);
+    std::cout << "accessibility " << (accessibility ? "on" : "off") << std::endl;
+
+    Commands commands{window, accessibility.get()};
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), readCommand, &commands);
+    while (!commands.quit) {
+        g_main_context_iteration(nullptr, TRUE);
+        application.uiQueue()->runPending();
+        if (accessibility) accessibility->update();
+        if (commands.answerDue) {
+            commands.answerDue = false;
+            std::cout << "ok" << std::endl;
+        }
+    }
+    application.uiQueue()->close();
+    g_source_remove_by_user_data(&commands);
+    g_io_channel_unref(input);
+    return EXIT_SUCCESS;
+}
