@@ -16,6 +16,7 @@
 #include "../focusChain.hpp"
 #include "../keyboardCommands.hpp"
 #include "../window.hpp"
+#include "accessibleWindow.hpp"
 #include "desktopFont.hpp"
 #include "eventWait.hpp"
 #include "layout.hpp"
@@ -229,6 +230,9 @@ std::optional<std::string> Window::showAndRun() {
         imgui::WindowInput input(window);
         imgui::EventWait events(glfwGetX11Display());
         loopState state;
+        imgui::AccessibleWindow accessible(window, *this, state.frame);
+        // A screen reader hears every key first and may keep it for itself.
+        input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
 
         state.natural = naturalSize(content_);
@@ -237,6 +241,7 @@ std::optional<std::string> Window::showAndRun() {
         // so the first frame on screen is already the right one.
         drawFrame(window, *this, input, state);
         glfwShowWindow(window);
+        accessible.start(application_);
 
         const auto uiQueue = application_.uiQueue();
         uiQueue->setWaker(imgui::EventWait::wake);
@@ -246,13 +251,16 @@ std::optional<std::string> Window::showAndRun() {
             if (framesLeft == 0 && !input.waiting()) events.wait(sleepLimit(state));
             glfwPollEvents();
             events.dispatchReady();
+            accessible.update();
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
-            if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || framesLeft == 0)
+            if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
+                framesLeft == 0)
                 framesLeft = framesPerWakeUp;
             drawFrame(window, *this, input, state);
+            accessible.update();
             --framesLeft;
         }
 

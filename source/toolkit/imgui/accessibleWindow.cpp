@@ -1,0 +1,122 @@
+#include "accessibleWindow.hpp"
+
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/XKBlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace toolkit::imgui {
+
+namespace {
+
+// X's modifier mask, from GLFW's flags.
+unsigned xModifierState(int mods) {
+    unsigned state = 0;
+    if (mods & GLFW_MOD_SHIFT) state |= ShiftMask;
+    if (mods & GLFW_MOD_CAPS_LOCK) state |= LockMask;
+    if (mods & GLFW_MOD_CONTROL) state |= ControlMask;
+    if (mods & GLFW_MOD_ALT) state |= Mod1Mask;
+    if (mods & GLFW_MOD_NUM_LOCK) state |= Mod2Mask;
+    if (mods & GLFW_MOD_SUPER) state |= Mod4Mask;
+    return state;
+}
+
+std::string utf8(unsigned codePoint) {
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+// The text a keysym types: Latin-1 keysyms are their own code points, and
+// keysyms from 0x1000000 on carry one; the rest (Return, Tab, arrows) type none.
+std::string typedText(KeySym keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        return utf8(static_cast<unsigned>(keysym));
+    if (keysym >= 0x1000000 && keysym <= 0x110FFFF) return utf8(static_cast<unsigned>(keysym - 0x1000000));
+    return {};
+}
+
+unsigned millisecondsNow() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+atk::Rect toRect(const Rectangle& drawn) {
+    return {static_cast<int>(std::lround(drawn.topLeft.x)), static_cast<int>(std::lround(drawn.topLeft.y)),
+            static_cast<int>(std::lround(drawn.size.x)), static_cast<int>(std::lround(drawn.size.y))};
+}
+
+}  // namespace
+
+AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame)
+    : glfwWindow_(glfwWindow), window_(window), frame_(frame) {}
+
+void AccessibleWindow::start(Application& application) {
+    accessibility_ = atk::Accessibility::start(application, window_, *this);
+}
+
+void AccessibleWindow::update() {
+    if (accessibility_) accessibility_->update();
+}
+
+bool AccessibleWindow::keyTaken(const InputEvent& key) {
+    if (!accessibility_) return false;
+    Display* display = glfwGetX11Display();
+    const auto keycode = static_cast<KeyCode>(key.scancode);
+    atk::KeyEvent event;
+    event.pressed = key.pressed;
+    event.keysym = static_cast<unsigned>(XkbKeycodeToKeysym(display, keycode, 0, 0));
+    event.state = xModifierState(key.mods);
+    event.text = typedText(XkbKeycodeToKeysym(display, keycode, 0, (key.mods & GLFW_MOD_SHIFT) ? 1 : 0));
+    event.keycode = keycode;
+    event.timestamp = millisecondsNow();
+    return accessibility_->keyEvent(event);
+}
+
+bool AccessibleWindow::takeChanged() { return std::exchange(changed_, false); }
+
+atk::Rect AccessibleWindow::windowExtents() const {
+    atk::Rect extents;
+    glfwGetWindowPos(glfwWindow_, &extents.x, &extents.y);
+    glfwGetWindowSize(glfwWindow_, &extents.width, &extents.height);
+    return extents;
+}
+
+std::optional<atk::Rect> AccessibleWindow::widgetExtents(const Widget& widget) const {
+    const auto drawn = frame_.drawnAt.find(&widget);
+    if (drawn == frame_.drawnAt.end()) return std::nullopt;
+    return toRect(drawn->second);
+}
+
+Widget* AccessibleWindow::focusedWidget() const { return window_.focusedWidget(); }
+
+bool AccessibleWindow::windowActive() const { return glfwGetWindowAttrib(glfwWindow_, GLFW_FOCUSED) != 0; }
+
+void AccessibleWindow::focus(Widget& widget) {
+    window_.setFocus(&widget);
+    changed_ = true;
+}
+
+// The entry holds the new text already; drawing brings ImGui's edit in line.
+void AccessibleWindow::entryTextSet(Entry&) { changed_ = true; }
+
+}  // namespace toolkit::imgui

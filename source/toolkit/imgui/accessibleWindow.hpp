@@ -1,0 +1,47 @@
+// The live window as the accessibility layer sees it: where it and its widgets
+// are on screen, which control has the focus, and the keys it is about to get.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "../atk/accessibility.hpp"
+#include "../inputTrickle.hpp"
+#include "layout.hpp"
+
+struct GLFWwindow;
+
+namespace toolkit::imgui {
+
+class AccessibleWindow final : public atk::WindowAccess {
+public:
+    AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame);
+
+    // Starts the accessibility layer when a screen reader's bus is there.
+    void start(Application& application);
+
+    // After each frame or wake-up.
+    void update();
+
+    // True when a screen reader took the key; it then never reaches the window.
+    bool keyTaken(const InputEvent& key);
+
+    // A change from a screen reader that the window has not drawn yet.
+    bool takeChanged();
+
+    atk::Rect windowExtents() const override;
+    std::optional<atk::Rect> widgetExtents(const Widget& widget) const override;
+    Widget* focusedWidget() const override;
+    bool windowActive() const override;
+    void focus(Widget& widget) override;
+    void entryTextSet(Entry& entry) override;
+
+private:
+    GLFWwindow* glfwWindow_;
+    Window& window_;
+    const FrameState& frame_;
+    std::unique_ptr<atk::Accessibility> accessibility_;
+    bool changed_ = false;
+};
+
+}  // namespace toolkit::imgui
