@@ -140,5 +140,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The digitshifter developers <digitshifter@e
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The AT-SPI bus that screen readers talk to the window through; the program
+# runs without it, silently, for people who use none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

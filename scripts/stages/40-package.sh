@@ -116,6 +116,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 case $(dpkg-deb -f "$deb" Section) in math | utils) ;; *) fail "section is not math or utils" ;; esac
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "dependencies were not computed (no libc6)"
+dpkg-deb -f "$deb" Depends | grep -q 'libatk-bridge2.0-0' || fail "the screen readers' bridge is not a dependency"
+dpkg-deb -f "$deb" Recommends | grep -q 'at-spi2-core' || fail "the accessibility bus is not recommended"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
 dpkg-deb -c "$deb" >"$work/contents"
