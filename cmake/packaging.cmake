@@ -110,5 +110,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The digitshifter developers <digitshifter@e
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's context is made through EGL first, and GLFW loads libEGL at run time,
+# where dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

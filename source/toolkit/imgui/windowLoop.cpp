@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../window.hpp"
+#include "contextCreation.hpp"
 #include "desktopFont.hpp"
 #include "inputEvents.hpp"
 #include "layout.hpp"
@@ -158,7 +159,7 @@ std::optional<std::string> Window::showAndRun() {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, title_.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, title_.c_str());
-    GLFWwindow* window = glfwCreateWindow(400, 300, title_.c_str(), nullptr, nullptr);
+    GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
     if (window == nullptr) {
         glfwTerminate();
         return lastGlfwError;
