@@ -1,44 +1,97 @@
 #!/bin/sh
-# Measures the window under Xvfb: time from start to the window being mapped,
-# memory (RSS) and CPU while idle, beside the usual continuously redrawing loop.
-# Usage: bench/windowFigures.sh [build folder]   (default: build)
+# Times the window from the X server's side, side by side with the floor of its
+# stack and with two desktop calculators (bench/windowTimer.cpp): exec → window
+# mapped → first picture that is already the settled one, the CPU used by then,
+# idle CPU and memory; for digitshifter also Run's release → the picture with
+# the result. Like a desktop session, one Xvfb and one session bus serve all runs.
+# The programs take turns, one run each a round, after one warm-up round: first
+# RUNS rounds of start-ups alone, close together so that each pair compared ran
+# under the same load; then RUNS rounds that also count idle CPU and time Run.
+# Usage: bench/windowFigures.sh [RUNS] [build folder]   (default: 10, build)
+# Each run's line stays in BUILD/bench/windowFigures-{start,idle}.txt.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$root/build"}
-idleSeconds=5
-ticks=$(getconf CLK_TCK)
+runs=${1:-10}
+build=${2:-"$root/build"}
+idleSeconds=${IDLE_SECONDS:-5}
+
+"$root/scripts/install-dependencies.sh" build test
+# The calculators to compare with, and the session bus that GTK expects; only
+# this script needs them.
+missing=""
+for package in galculator x11-apps dbus-daemon; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then asRoot=""; else asRoot="sudo"; fi
+    echo "Installing:$missing"
+    { $asRoot apt-get update -qq && DEBIAN_FRONTEND=noninteractive $asRoot apt-get install -y -qq --no-install-recommends $missing; } ||
+        echo "could not install$missing: left out of the comparison" >&2
+fi
+"$root/scripts/build.sh" "$build" >/dev/null
+timer="$build/bench/windowTimer"
+startRuns="$build/bench/windowFigures-start.txt"
+idleRuns="$build/bench/windowFigures-idle.txt"
 
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=""
+bus=""
+cleanup() {
+    for process in $bus $xvfb; do kill "$process" 2>/dev/null && wait "$process" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT INT TERM
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(cat "$work/display")"
+# Without a session bus, GTK starts one of its own through dbus-launch each time.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
+    bus=$!
+    for _ in $(seq 300); do [ -s "$work/bus" ] && break; sleep 0.1; done
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+fi
 
-cpuTicks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rssKiB() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-nowMs() { date +%s%3N; }
-
-measure() {  # name, program, window name
-    start=$(nowMs)
-    "$2" &
-    pid=$!
-    timeout 30 xdotool search --sync --onlyvisible --name "$3" >/dev/null
-    mapped=$(nowMs)
-    sleep 1
-    before=$(cpuTicks "$pid")
-    sleep "$idleSeconds"
-    after=$(cpuTicks "$pid")
-    rss=$(rssKiB "$pid")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    awk -v name="$1" -v map=$((mapped - start)) -v cpu=$((after - before)) -v hz="$ticks" \
-        -v secs="$idleSeconds" -v rss="$rss" \
-        'BEGIN { printf "| %-28s | %6d ms | %6.1f %% | %6.1f MiB |\n", name, map, 100 * cpu / hz / secs, rss / 1024 }'
+digitshifter="digitshifter"
+floor="bare GLFW window, same context creation (EGL, GLX fall-back)"
+# name|command; the bare windows open at digitshifter's size, learnt in the warm-up.
+programs() {
+    echo "$digitshifter|$build/digitshifter"
+    echo "$floor|$build/bench/bareGlfwWindow --size $size"
+    echo "bare GLFW window, GLX|$build/bench/bareGlfwWindow --glx --size $size"
+    echo "usual ImGui loop redrawing continuously, GLX|$build/bench/continuousRedrawBaseline"
+    if command -v galculator >/dev/null; then echo "galculator $(dpkg-query -W -f='${Version}' galculator) (GTK 3)|galculator"; fi
+    if command -v xcalc >/dev/null; then echo "xcalc (x11-apps $(dpkg-query -W -f='${Version}' x11-apps), Xaw)|xcalc"; fi
 }
 
-echo "| program                      | to mapped | idle CPU (one core) | RSS |"
-echo "|---|---|---|---|"
-measure "digitshifter" "$build/digitshifter" '^digitshifter$'
-measure "continuous redraw baseline" "$build/bench/continuousRedrawBaseline" '^continuous redraw$'
+round() {  # output file, idle seconds
+    programs | while IFS='|' read -r name command; do
+        extra=""
+        [ "$name" = "$digitshifter" ] && [ "$2" != 0 ] && extra="--run-with 4,6"
+        # shellcheck disable=SC2086  # the command and options are words on purpose
+        "$timer" --display "$display" --name "$name" --idle-seconds "$2" $extra -- $command >>"$1"
+    done
+}
+
+loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
+"$timer" --display "$display" --name warm-up --idle-seconds 0 -- "$build/digitshifter" >"$work/warmUp"
+size=$(tr '\t' '\n' <"$work/warmUp" | sed -n 's/^window=//p')
+round "$work/warmUp" 0
+: >"$startRuns"
+: >"$idleRuns"
+for number in $(seq "$runs"); do
+    echo "start-ups: round $number of $runs" >&2
+    round "$startRuns" 0
+done
+for number in $(seq "$runs"); do
+    echo "idle and Run: round $number of $runs" >&2
+    round "$idleRuns" "$idleSeconds"
+done
+
+echo "Load average (1, 5, 15 min) before: $loadBefore; after: $(cut -d' ' -f1-3 /proc/loadavg)."
+echo
+awk -v program="$digitshifter" -v floor="$floor" -f "$root/bench/windowSummary.awk" "$startRuns" "$idleRuns"

@@ -143,5 +143,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The AT-SPI bus that screen readers talk to the window through; the program
 # runs without it, silently, for people who use none.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core")
+# The window's context is made through EGL first, and GLFW loads libEGL at run time,
+# where dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -17,6 +17,7 @@
 #include "../keyboardCommands.hpp"
 #include "../window.hpp"
 #include "accessibleWindow.hpp"
+#include "contextCreation.hpp"
 #include "desktopFont.hpp"
 #include "eventWait.hpp"
 #include "layout.hpp"
@@ -217,7 +218,7 @@ std::optional<std::string> Window::showAndRun() {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, title_.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, title_.c_str());
-    GLFWwindow* window = glfwCreateWindow(400, 300, title_.c_str(), nullptr, nullptr);
+    GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
     if (window == nullptr) {
         glfwTerminate();
         return lastGlfwError;
