@@ -223,6 +223,9 @@ std::string measure(const options& chosen) {
     const Frame settled = watcher.grab();
     const arrival first = firstShowing(watcher.frames(), 0, settled);
     if (first.first == nullptr) throw std::runtime_error("no picture showed the settled window");
+    // Copied now: pictures taken later may move the frames in memory.
+    const double firstRightMs = first.first->ms;
+    const double firstRightEarliestMs = first.first->earliestMs;
     const std::size_t startFrames = watcher.frames().size();
     if (!chosen.saveDir.empty()) {
         settled.savePpm(chosen.saveDir + "/start-settled.ppm");
@@ -239,12 +242,12 @@ std::string measure(const options& chosen) {
 
     std::string line = "name=" + chosen.name + "\tmesa=" + mesaFrontEnd(program.pid) +
                        "\texecToMapMs=" + fixed(mapMs - program.execMs, 2) +
-                       "\texecToFirstRightMs=" + fixed(first.first->ms - program.execMs, 2) +
-                       "\tmapToFirstRightMs=" + fixed(first.first->ms - mapMs, 2) +
+                       "\texecToFirstRightMs=" + fixed(firstRightMs - program.execMs, 2) +
+                       "\tmapToFirstRightMs=" + fixed(firstRightMs - mapMs, 2) +
                        "\tpictures=" + std::to_string(startFrames) +
                        "\tblankPictures=" + std::to_string(first.blank) +
                        "\twrongPictures=" + std::to_string(first.wrong) +
-                       "\tfirstRightUncertaintyMs=" + fixed(first.first->ms - first.first->earliestMs, 2) +
+                       "\tfirstRightUncertaintyMs=" + fixed(firstRightMs - firstRightEarliestMs, 2) +
                        "\tcpuToSettledMs=" + fixed(cpuToSettled, 1) +
                        (chosen.idleSeconds > 0 ? "\tidleCpuPercent=" + fixed(idleCpu, 1) +
                                                      "\tidleDamage=" + std::to_string(idleDamage)

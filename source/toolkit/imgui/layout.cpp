@@ -160,13 +160,14 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     const ImGuiID id = ImGui::GetID("##entry");
     const bool focused = &entry == state.focused;
     std::string& edited = state.editedText[&entry];
-    // Text set from outside while editing: editing starts again with it.
-    if (ImGui::GetActiveID() == id && entry.text() != edited) ImGui::ClearActiveID();
+    // Text set from outside while editing: editing starts again with it. In a
+    // window without the keyboard nothing edits, so no caret shows or blinks there.
+    if (ImGui::GetActiveID() == id && (entry.text() != edited || !state.windowFocused)) ImGui::ClearActiveID();
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
-    if (focused && ImGui::GetActiveID() != id) {
-        // Reached by the keyboard: the whole text is selected, so typing replaces it.
+    if (focused && state.windowFocused && ImGui::GetActiveID() != id) {
         ImGui::SetKeyboardFocusHere();
-        flags |= ImGuiInputTextFlags_AutoSelectAll;
+        // Reached anew (by Tab): the whole text is selected, so typing replaces it.
+        if (state.selectAllIn == &entry) flags |= ImGuiInputTextFlags_AutoSelectAll;
     }
     edited = entry.text();
     ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited, flags);
@@ -174,6 +175,7 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
 
     const bool editing = ImGui::IsItemActive();
     const bool justStarted = ImGui::IsItemActivated();
+    if (editing && state.selectAllIn == &entry) state.selectAllIn = nullptr;
     if (editing && !focused) {
         if (justStarted) state.takenByPointer = &entry;
         else ImGui::ClearActiveID();  // the focus moved on by key

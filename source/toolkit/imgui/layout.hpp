@@ -24,6 +24,8 @@ struct Rectangle {
 // widget layer owns the focus; ImGui is told which entry edits.
 struct FrameState {
     Widget* focused = nullptr;        // in: the control with the keyboard focus
+    bool windowFocused = true;        // in: the window has the keyboard; else no entry edits
+    Widget* selectAllIn = nullptr;    // kept: an entry the focus moved to, not editing yet
     Widget* takenByPointer = nullptr;  // out: a control a press of the pointer made active
     bool keyboardReady = true;         // out: the focused control takes keys now
     std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle

@@ -98,7 +98,8 @@ windowSize contentToWindow(float width, float height) {
 // The window never gets smaller than the size it opened at, nor than its content
 // needs now (a long result widens it, wrapping makes it taller). A window already
 // too small is grown, since without a window manager nothing else enforces limits.
-void keepContentWhole(GLFWwindow* window, Widget& content, windowSize natural, windowSize& limits) {
+// True when it was.
+bool keepContentWhole(GLFWwindow* window, Widget& content, windowSize natural, windowSize& limits) {
     int width = 0;
     int height = 0;
     glfwGetWindowSize(window, &width, &height);
@@ -114,8 +115,9 @@ void keepContentWhole(GLFWwindow* window, Widget& content, windowSize natural, w
         glfwSetWindowSizeLimits(window, minimum.width, minimum.height, GLFW_DONT_CARE, GLFW_DONT_CARE);
         limits = minimum;
     }
-    if (width < minimum.width || height < minimum.height)
-        glfwSetWindowSize(window, std::max(width, minimum.width), std::max(height, minimum.height));
+    if (width >= minimum.width && height >= minimum.height) return false;
+    glfwSetWindowSize(window, std::max(width, minimum.width), std::max(height, minimum.height));
+    return true;
 }
 
 // What the loop keeps between frames.
@@ -125,19 +127,26 @@ struct loopState {
     windowSize limits;
     int unreadyFrames = 0;
     double lastInputAt = 0;
+    bool shown = false;
 };
 
-void drawContent(GLFWwindow* window, Window& owner, loopState& state) {
+// True when the window had to grow first: this frame was laid out for the old size.
+bool drawContent(GLFWwindow* window, Window& owner, loopState& state) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##content", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    bool grown = false;
     if (Widget* content = owner.content()) {
-        keepContentWhole(window, *content, state.natural, state.limits);
+        grown = keepContentWhole(window, *content, state.natural, state.limits);
         const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+        if (owner.focusedWidget() != state.frame.focused) state.frame.selectAllIn = owner.focusedWidget();
         state.frame.focused = owner.focusedWidget();
+        // GLFW gives the window the keyboard as it shows it, so the hidden frames
+        // are drawn as the window will look then.
+        state.frame.windowFocused = !state.shown || glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
         state.frame.takenByPointer = nullptr;
         state.frame.keyboardReady = true;
         imgui::draw(*content, padding,
@@ -150,9 +159,13 @@ void drawContent(GLFWwindow* window, Window& owner, loopState& state) {
         }
     }
     ImGui::End();
+    return grown;
 }
 
-void drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
+// Returns false, having shown nothing, when the frame was laid out for a size
+// the window no longer has and mayDiscard allows dropping it: the window then
+// never shows content drawn for its old size.
+bool drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state, bool mayDiscard) {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     state.unreadyFrames = state.frame.keyboardReady ? 0 : state.unreadyFrames + 1;
@@ -164,7 +177,10 @@ void drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loo
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigInputTextCursorBlink = glfwGetTime() - state.lastInputAt < caretBlinkForSeconds;
     ImGui::NewFrame();
-    drawContent(window, owner, state);
+    if (drawContent(window, owner, state) && mayDiscard) {
+        ImGui::EndFrame();
+        return false;
+    }
     ImGui::Render();
 
     int width = 0;
@@ -176,6 +192,11 @@ void drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loo
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    return true;
+}
+
+void drawFrameAtItsSize(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
+    if (!drawFrame(window, owner, input, state, true)) drawFrame(window, owner, input, state, false);
 }
 
 // Measuring text needs a frame with the font in place, so the first size is
@@ -238,10 +259,12 @@ std::optional<std::string> Window::showAndRun() {
 
         state.natural = naturalSize(content_);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
-        // Drawn while still hidden: the buffer takes the new size at this swap,
-        // so the first frame on screen is already the right one.
-        drawFrame(window, *this, input, state);
+        // Drawn while still hidden: the buffer takes the new size at the first
+        // swap, and the focused entry is editing by the last, so the first frame
+        // on screen is already the right one.
+        for (int frame = 0; frame < framesPerWakeUp; ++frame) drawFrameAtItsSize(window, *this, input, state);
         glfwShowWindow(window);
+        state.shown = true;
         accessible.start(application_);
 
         const auto uiQueue = application_.uiQueue();
@@ -260,7 +283,7 @@ std::optional<std::string> Window::showAndRun() {
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
                 framesLeft == 0)
                 framesLeft = framesPerWakeUp;
-            drawFrame(window, *this, input, state);
+            drawFrameAtItsSize(window, *this, input, state);
             accessible.update();
             --framesLeft;
         }
