@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""The first frames on screen: from the map of the window on, every picture the
+X server reports drawn (XDamage, read back at once) must already be the
+settled window. A frame drawn at the size the window had before it was
+resized, or before the focused entry started editing, fails this.
+
+Usage: firstFrame.py WINDOW_TIMER PROGRAM [STARTS]
+"""
+
+import os
+import subprocess
+import sys
+
+
+def main():
+    timer, program = sys.argv[1], sys.argv[2]
+    starts = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
+    env.pop("DISPLAY", None)
+    failures = []
+    for start in range(1, starts + 1):
+        result = subprocess.run([timer, "--name", "digitshifter", "--idle-seconds", "0", "--", program],
+                                capture_output=True, text=True, env=env, timeout=120)
+        if result.returncode != 0:
+            failures.append(f"start {start}: the timer failed: {result.stderr.strip()}")
+            continue
+        fields = dict(field.split("=", 1) for field in result.stdout.split())
+        if fields["wrongPictures"] != "0" or fields["blankPictures"] != "0":
+            failures.append(f"start {start}: {fields['wrongPictures']} wrong and {fields['blankPictures']} "
+                            f"blank pictures before the settled one")
+    if failures:
+        print("\n".join(failures), file=sys.stderr)
+        return 1
+    print(f"{starts} of {starts} starts showed the settled window from their first frame")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
