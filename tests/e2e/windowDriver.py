@@ -1,13 +1,17 @@
 """Drives the real digitshifter window in a private Xvfb, as a person would.
 
 Input goes in only as X events (xdotool's XTEST clicks and keys); what the
-window shows comes out only through screenshots read by tesseract.
+window shows comes out only through screenshots read by tesseract. Around the
+window a Desktop of the test's choosing: no session bus (as the tests have
+had), or a private one with a stand-in for the desktop portal that tells the
+window to be light or dark, and the X server's Xft.dpi.
 """
 
 import contextlib
 import functools
 import hashlib
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -15,6 +19,7 @@ import sys
 import tempfile
 import time
 from dataclasses import dataclass, replace
+from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
@@ -28,10 +33,19 @@ POINTER_PARK = (SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1)
 # How long a click or key stays down: as long as a person's, far longer than
 # xdotool's 12 ms, yet below the toolkit's key repeat delay (0.275 s).
 HOLD = 0.15
-# The darkest channel of a pixel above this is text (see Image.ink).
+# A pixel's ink above this is text (see Image.ink).
 INK = 100
 
-TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip")
+TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "dbus-run-session")
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAND_IN_PORTAL = os.path.join(HERE, "standInPortal.py")
+# Debian's python3-gi serves Debian's own interpreter, whichever python3 runs the tests.
+GI_PYTHON = "/usr/bin/python3"
+# The colour schemes as the desktop portal numbers them.
+NO_PREFERENCE, DARK, LIGHT = 0, 1, 2
+# The X server's resolution unless a test sets another.
+PLAIN_DPI = 96
 
 
 class Pending(Exception):
@@ -67,26 +81,34 @@ def poll(probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
 # ---------------------------------------------------------------- pixels
 
 
+INVERTED = bytes(range(255, -1, -1))
+
+
 @dataclass
 class Image:
     width: int
     height: int
     rgb: bytes
-
-    @functools.cached_property
-    def darkest(self):
-        return bytes(map(min, self.rgb[0::3], self.rgb[1::3], self.rgb[2::3]))
+    light: bool = False  # the look it shows: dark text on light backgrounds
+    zoom: int = 1  # the window's pixels per 96-dpi pixel
 
     @functools.cached_property
     def _ink(self):
-        return caret_removed(self.darkest, self.width, self.height)
+        channels = (self.rgb[0::3], self.rgb[1::3], self.rgb[2::3])
+        if self.light:
+            plain = bytes(map(max, *channels)).translate(INVERTED)
+        else:
+            plain = bytes(map(min, *channels))
+        return caret_removed(border_removed(plain, self.width, self.height), self.width, self.height)
 
     def ink(self):
-        """One byte a pixel, the darkest of its three channels, without the
-        text caret. The dark theme's backgrounds (window, frames, buttons,
-        hovered or not) are black or tinted blue, so this stays low on them,
-        while every text colour, grey placeholders included, is neutral and
-        bright."""
+        """One byte a pixel, high where text is, without the text caret. In
+        the dark look it is the darkest of the three channels: the backgrounds
+        (window, frames, buttons, hovered or not) are black or tinted blue, so
+        it stays low on them, while every text colour, grey placeholders
+        included, is neutral and bright. In the light look it is 255 less the
+        brightest channel: the backgrounds are white, light grey or tinted
+        blue, the text black or dark grey."""
         return self._ink
 
     def text_bands(self):
@@ -127,6 +149,16 @@ class Image:
                        stdout=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT)
 
 
+def border_removed(ink, width, height):
+    """The window's one-pixel border, blanked out: the light look's is dark
+    enough for tesseract to read as a "|" at both ends of a line."""
+    out = bytearray(ink)
+    out[:width] = out[-width:] = bytes(width)
+    for y in range(height):
+        out[y * width] = out[y * width + width - 1] = 0
+    return bytes(out)
+
+
 # A caret is a line one pixel wide and nearly a font size tall; no glyph of
 # the window's text has a stroke that thin and that long.
 CARET_HEIGHT = 13
@@ -156,7 +188,7 @@ def caret_removed(ink, width, height):
     return bytes(out) if out else ink
 
 
-def parse_ppm(data):
+def parse_ppm(data, light=False, zoom=1):
     fields, at = [], 0
     while len(fields) < 4:
         while data[at:at + 1].isspace():
@@ -172,7 +204,7 @@ def parse_ppm(data):
     pixels = data[at + 1:at + 1 + 3 * width * height]
     if len(pixels) != 3 * width * height:
         raise Failure("the screenshot is cut short")
-    return Image(width, height, pixels)
+    return Image(width, height, pixels, light, zoom)
 
 
 # ---------------------------------------------------------------- text
@@ -247,20 +279,29 @@ def readings_for(text):
     return READINGS
 
 
+def enlargement(image, reading):
+    """How many times a reading enlarges the image: a window drawn at twice
+    the size is already half enlarged (rounded up, so the readings still
+    differ in scale)."""
+    return -(-reading.scale // image.zoom)
+
+
 def enlarge(image, reading):
     """The whole window as dark text on white, enlarged: (width, rows)."""
-    # Levels: backgrounds (a hovered button's is the brightest, at 66) to
-    # white or nearly, text (placeholder grey at 128, the rest at 255) to
-    # black or nearly, keeping some of the glyphs' smoothed edges.
+    # Levels of ink: backgrounds and the focus ring (at most 66, the dark
+    # look's ring) to white or nearly, text (placeholders at 153 light and
+    # 166 dark, the rest at 255) to black or nearly, keeping some of the
+    # glyphs' smoothed edges.
     low, high = 50, 180
     lut = bytes(255 - max(0, min(255, (v - low) * 255 // (high - low))) for v in range(256))
     pgm = b"P5\n%d %d\n255\n" % (image.width, image.height) + image.ink().translate(lut)
+    scale = enlargement(image, reading)
     enlarged = subprocess.run(
-        ["convert", "pgm:-", "-filter", reading.filter, "-resize", f"{reading.scale * 100}%",
+        ["convert", "pgm:-", "-filter", reading.filter, "-resize", f"{scale * 100}%",
          "-depth", "8", "pgm:-"],
         input=pgm, capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
-    width = image.width * reading.scale
-    header = b"P5\n%d %d\n255\n" % (width, image.height * reading.scale)
+    width = image.width * scale
+    header = b"P5\n%d %d\n255\n" % (width, image.height * scale)
     if not enlarged.startswith(header):
         raise Failure(f"convert gave an unexpected image: {enlarged[:20]!r}")
     return width, enlarged[len(header):]
@@ -311,7 +352,7 @@ def read_lines(image, reading, workdir):
     own (--psm 7), so the same pixels always read the same, whatever else
     the window shows."""
     width, rows = enlarge(image, reading)
-    scale = reading.scale
+    scale = enlargement(image, reading)
     bands = image.text_bands()
     pages = [framed(width, rows, 0, top * scale, width, bottom * scale) for top, bottom in bands]
     only = ("-c", "tessedit_char_whitelist=" + reading.characters) if reading.characters else ()
@@ -324,12 +365,134 @@ def read_digits(image, box, workdir):
     """Reads one box again with only digits allowed, for long numbers."""
     reading = READINGS[0]
     width, rows = enlarge(image, reading)
-    left, top, right, bottom = (round(v * reading.scale) for v in box)
+    left, top, right, bottom = (round(v * enlargement(image, reading)) for v in box)
     left, top = max(0, left), max(0, top)
     right, bottom = min(width, right), min(len(rows) // width, bottom)
     page = framed(width, rows, left, top, right, bottom)
     words = tesseract([page], workdir, extra=("-c", "tessedit_char_whitelist=0123456789"))[0]
     return "".join(text for text, *_ in words)
+
+
+# ---------------------------------------------------------------- the desktop
+
+
+def start_time(pid):
+    """When a process started, in clock ticks since boot (proc(5))."""
+    with open(f"/proc/{pid}/stat", "rb") as file:
+        return int(file.read().rpartition(b")")[2].split()[19])
+
+
+@dataclass(frozen=True)
+class Desktop:
+    """What surrounds the window: a session bus or none; on it, a stand-in
+    portal whose colour scheme is scheme, or none (scheme None); and the X
+    server's Xft.dpi."""
+    bus: bool = False
+    scheme: Optional[int] = None
+    # Read's answer wrapped in one variant more, as older portals give it.
+    nested: bool = False
+    dpi: int = PLAIN_DPI
+
+    @property
+    def light(self):
+        return self.scheme == LIGHT
+
+    @property
+    def zoom(self):
+        return max(1, round(self.dpi / PLAIN_DPI))
+
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={workdir}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+# Only a trace: a client that lets the bus start the portal for it leaves it.
+PORTAL_SERVICE = """[D-BUS Service]
+Name=org.freedesktop.portal.Desktop
+Exec=/usr/bin/touch {trace}
+"""
+
+
+class DesktopBus:
+    """A session bus of the test's own (dbus-run-session), its daemon's
+    output kept in a log, with the stand-in portal on it unless the desktop
+    has none. The bus can start nothing but a trace for the portal's name."""
+
+    def __init__(self, workdir, desktop, timeout):
+        self.workdir = os.path.join(workdir, "bus")
+        services = os.path.join(self.workdir, "services")
+        os.makedirs(services)
+        self.trace = os.path.join(self.workdir, "portal-was-started")
+        with open(os.path.join(services, "org.freedesktop.portal.Desktop.service"), "w") as file:
+            file.write(PORTAL_SERVICE.format(trace=self.trace))
+        config = os.path.join(self.workdir, "session.conf")
+        with open(config, "w") as file:
+            file.write(BUS_CONFIG.format(workdir=self.workdir, services=services))
+        portal = [GI_PYTHON, STAND_IN_PORTAL, str(desktop.scheme or NO_PREFERENCE)]
+        portal += ["--nested"] if desktop.nested else []
+        portal += ["--absent"] if desktop.scheme is None else []
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        self.timeout = timeout
+        self.log = open(os.path.join(self.workdir, "bus.log"), "wb")
+        self._pending = b""
+        self.process = subprocess.Popen(
+            ["dbus-run-session", f"--config-file={config}", "--", *portal], env=env, bufsize=0,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, start_new_session=True,
+            preexec_fn=die_with_parent)
+        try:
+            self.address = self._read_line()
+            self._expect("ready")
+        except BaseException:
+            self.close()
+            raise
+
+    def _read_line(self):
+        fd = self.process.stdout.fileno()
+        deadline = time.monotonic() + self.timeout
+        while b"\n" not in self._pending:
+            left = deadline - time.monotonic()
+            ready = left > 0 and select.select([fd], [], [], left)[0]
+            chunk = os.read(fd, 4096) if ready else b""
+            if not chunk:
+                self.log.flush()
+                with open(self.log.name, "rb") as log:
+                    said = log.read().decode("utf-8", "replace").strip()
+                raise Failure("the stand-in portal did not answer; the bus said:\n" + said)
+            self._pending += chunk
+        line, _, self._pending = self._pending.partition(b"\n")
+        return line.decode()
+
+    def _expect(self, word):
+        line = self._read_line()
+        if line != word:
+            raise Failure(f'the stand-in portal said "{line}", not "{word}"')
+
+    def change(self, scheme):
+        """The desktop's colour scheme changes: the portal says so."""
+        self.process.stdin.write(b"%d\n" % scheme)
+        self._expect("changed")
+
+    def portal_was_started(self):
+        return os.path.exists(self.trace)
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.process.stdin.close()
+        end_group(self.process, politely=True)
+        self.process.stdout.close()
+        self.log.close()
 
 
 # ---------------------------------------------------------------- the session
@@ -338,13 +501,21 @@ def read_digits(image, box, workdir):
 class Session:
     """The program in its own Xvfb, with the means to look at it and use it."""
 
-    def __init__(self, program, evidence=None):
+    def __init__(self, program, evidence=None, desktop=Desktop()):
         check_tools()
         self.program = program
         # Where a failing run leaves its last screenshot, if anywhere.
         self.evidence = evidence
+        self.desktop = desktop
+        # The look that screenshots are read in; a test that changes the
+        # desktop's scheme changes it too.
+        self.light = desktop.light
         self.workdir = tempfile.mkdtemp(prefix="digitshifter-e2e-")
+        # XDG_RUNTIME_DIR: with no bus socket in it, the program finds no bus there.
+        self.runtime_dir = os.path.join(self.workdir, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
         self.display = None
+        self.bus = None
         self.process = None
         self.program_log = None
         self.window = None
@@ -353,6 +524,11 @@ class Session:
     def __enter__(self):
         try:
             self.display = XDisplay(self.workdir, SCREEN_SIZE, DEFAULT_TIMEOUT)
+            if self.desktop.dpi != PLAIN_DPI:
+                subprocess.run(["xrdb", "-merge", "-"], input=f"Xft.dpi: {self.desktop.dpi}\n".encode(),
+                               env=self.env(), check=True, capture_output=True, timeout=DEFAULT_TIMEOUT)
+            if self.desktop.bus or self.desktop.scheme is not None:
+                self.bus = DesktopBus(self.workdir, self.desktop, DEFAULT_TIMEOUT)
             self._start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -367,15 +543,22 @@ class Session:
             end_group(self.process)
         if self.program_log is not None:
             self.program_log.close()
+        if self.bus is not None:
+            self.bus.close()
         if self.display is not None:
             self.display.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
         return False
 
+    def said(self):
+        """What the program has printed so far, stdout and stderr together."""
+        self.program_log.flush()
+        with open(self.program_log.name, "rb") as log:
+            return log.read().decode("utf-8", "replace").strip()
+
     def _keep_evidence(self):
         if self.program_log is not None:
-            with open(self.program_log.name, "rb") as log:
-                said = log.read().decode("utf-8", "replace").strip()
+            said = self.said()
             if said:
                 print("the program said:\n" + said)
         if self.evidence and self.window is not None and self.process.poll() is None:
@@ -384,10 +567,13 @@ class Session:
 
     def env(self):
         env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE"):
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         env["DISPLAY"] = self.display.name
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        if self.bus is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         return env
 
     def run(self, *args):
@@ -424,6 +610,27 @@ class Session:
             raise Pending("no window of the program mapped")
         return windows[0].decode()
 
+    def started_processes(self):
+        """Processes other than the program, started after it, that carry this
+        session's display in their environment: what the program started (a
+        bus of its own, a portal) and left running. The driver's own tools
+        have ended by now; older ones may be left from another test that had
+        the same display number."""
+        mine = f"DISPLAY={self.display.name}".encode()
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) == self.process.pid:
+                continue
+            with contextlib.suppress(OSError, ValueError):
+                if start_time(name) < start_time(self.process.pid):
+                    continue
+                with open(f"/proc/{name}/environ", "rb") as file:
+                    if mine not in file.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{name}/cmdline", "rb") as file:
+                    found.append(file.read().replace(b"\0", b" ").decode(errors="replace").strip())
+        return found
+
     def title(self):
         return self.xdotool("getwindowname", self.window).rstrip("\n")
 
@@ -450,7 +657,7 @@ class Session:
         data = subprocess.run(
             ["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
             env=self.env(), capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
-        return parse_ppm(data)
+        return parse_ppm(data, self.light, self.desktop.zoom)
 
     def settled_screenshot(self, timeout=DEFAULT_TIMEOUT):
         """A screenshot equal to the one taken just before it, so never one of

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """What a person sees and does in the digitshifter window, checked end to end.
 
-Usage: windowScenarios.py --program PATH SCENARIO
-       windowScenarios.py --program PATH --screenshot PNG
+Usage: windowScenarios.py --program PATH [--look dark|light] SCENARIO
+       windowScenarios.py --program PATH [--look dark|light] --screenshot PNG
+--look light runs it with a desktop that prefers light (a stand-in portal on
+a private session bus); dark, the default, with no session bus at all, as the
+window's own default look is dark. Some scenarios set up a desktop of their own.
 """
 
 import argparse
@@ -12,7 +15,8 @@ import signal
 import sys
 import time
 
-from windowDriver import TITLE, Failure, Session, poll
+from contrast import ratio, text_contrast
+from windowDriver import DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll
 
 HINTS = ("The X Value is where the calculation should start",
          "Leave it empty if you want it to start from 1")
@@ -308,6 +312,188 @@ def wait_for_geometry(session, fits):
         raise Failure(f"the window stays {session.geometry()}") from None
 
 
+# WCAG 2's level AA: for text, and for what shows a control's state.
+TEXT_CONTRAST = 4.5
+RING_CONTRAST = 3.0
+
+
+def look_name(session):
+    return "light" if session.light else "dark"
+
+
+def find(lines, phrase):
+    box = next((box for box in (line.find(phrase) for line in lines) if box), None)
+    if box is None:
+        raise Failure(f'no "{phrase}" in {texts(lines)}')
+    return box
+
+
+def beside(image, box):
+    """A pixel of the control just left of its text: its background."""
+    return tuple(image.pixel(round(box.left) - 4, round(box.center[1])))
+
+
+def focus_ring(image, box):
+    """The focus ring's colour and the window's beside it, on the row of the
+    focused control's text: of the pixels between the window's border and
+    the control, the one that stands out most from the window (the ring's
+    edges are smoothed)."""
+    y = round(box.center[1])
+    window, control = tuple(image.pixel(1, y)), beside(image, box)
+    between = []
+    for x in range(1, round(box.left)):
+        if tuple(image.pixel(x, y)) == control:
+            break
+        between.append(tuple(image.pixel(x, y)))
+    ring = max(between, default=window, key=lambda pixel: ratio(pixel, window))
+    if ring == window:
+        raise Failure("no focus ring left of the focused entry")
+    return ring, window
+
+
+def contrast(session):
+    """Every text against its background, and the focus ring against the
+    window, measured on the screen in the session's look."""
+    figures = []
+
+    def measure(what, image, lines, phrase):
+        text, background, figure = text_contrast(image, find(lines, phrase))
+        figures.append((what, text, background, figure, TEXT_CONTRAST))
+
+    session.park_pointer()
+    image, lines = session.wait_for_lines(screen())
+    measure("a label on the window", image, lines, "Current Values")
+    measure("a placeholder in an entry", image, lines, N_PLACEHOLDER)
+    measure("a caption on a button", image, lines, "Change X")
+    # The X entry has the keyboard focus from the start.
+    ring, window = focus_ring(image, find(lines, X_PLACEHOLDER))
+    figures.append(("the focus ring beside the window", ring, window, ratio(ring, window), RING_CONTRAST))
+    normal = beside(image, find(lines, "Run"))
+
+    session.click_entry_of("Change Y")
+    session.type_text("4")
+    image, lines = session.wait_for_lines(screen(n_entry="4"))
+    measure("typed text in an entry", image, lines, "4")
+
+    run = find(lines, "Run")
+    session.xdotool("mousemove", "--window", session.window, str(round(run.center[0])), str(round(run.center[1])))
+    image, lines = session.wait_for_lines(
+        screen(n_entry="4"), check=lambda image, lines: None if beside(image, find(lines, "Run")) != normal
+        else "Run is not highlighted")
+    measure("a caption on a hovered button", image, lines, "Run")
+    hovered = beside(image, find(lines, "Run"))
+
+    session.xdotool("mousedown", "1")
+    try:
+        image, lines = session.wait_for_lines(
+            screen(n_entry="4"), check=lambda image, lines: None
+            if beside(image, find(lines, "Run")) not in (normal, hovered) else "Run is not pressed")
+        measure("a caption on a pressed button", image, lines, "Run")
+    finally:
+        session.xdotool("mouseup", "1")
+
+    for what, text, background, figure, least in figures:
+        print(f"{look_name(session)}: {what}: {text} on {background}, {figure:.2f}:1")
+    faint = [f"{what} at {figure:.2f}:1, under {least}:1" for what, _, _, figure, least in figures
+             if figure < least]
+    if faint:
+        raise Failure("too little contrast: " + "; ".join(faint))
+
+
+def background_of(image):
+    """The window's background colour, from its corner."""
+    return tuple(image.pixel(1, 1))
+
+
+def looks_light(image):
+    return sum(background_of(image)) > 3 * 128
+
+
+def wait_for_look(session, light):
+    """Polls, with no input at all, until the window shows the look."""
+    session.light = light
+
+    def probe():
+        image = session.screenshot()
+        if looks_light(image) == light:
+            return image
+        raise Pending(f"the background {background_of(image)}")
+
+    try:
+        return poll(probe)
+    except Failure as failure:
+        raise Failure(f"the window did not turn {look_name(session)}: {failure}") from None
+
+
+def look_follows_desktop(session):
+    """The desktop's scheme at start (given the way older portals wrap it)
+    and as it changes, followed while the window is left alone."""
+    if not looks_light(session.screenshot()):
+        raise Failure(f"the window opened dark on a light desktop: {background_of(session.screenshot())}")
+    session.wait_for_lines(screen())
+    # The focus leaves the entry, so no caret blinks: from here on only the
+    # desktop's news can wake the window.
+    session.key("Tab")
+    session.settled_screenshot()
+    for scheme, light in ((DARK, False), (LIGHT, True), (NO_PREFERENCE, False)):
+        session.bus.change(scheme)
+        wait_for_look(session, light)
+    session.wait_for_lines(screen())
+
+
+def quiet_default(session):
+    """With no portal to ask (or no bus to ask it on) the window opens in its
+    default look, the program prints nothing and starts no bus or portal."""
+    image, _ = session.wait_for_lines(screen())
+    if looks_light(image):
+        raise Failure(f"the window opened light: {background_of(image)}")
+    started = session.started_processes()
+    if started:
+        raise Failure("the program started " + "; ".join(started))
+    if session.bus is not None and session.bus.portal_was_started():
+        raise Failure("the program had the bus start the portal")
+    said = session.said()
+    if said:
+        raise Failure("the program said:\n" + said)
+
+
+def smoothed_share(image, lines):
+    """Of the pixels with ink in the label lines (those on the window's own
+    background), the share that is part ink: the glyphs' smoothed edges."""
+    ink, width = image.ink(), image.width
+    inked = [value for line in lines[:len(HINTS) + 4]
+             for value in ink[line.top * width:line.bottom * width] if value > 30]
+    return sum(1 for value in inked if value < 225) / len(inked)
+
+
+def high_dpi(session):
+    """At 192 dpi the window opens at twice its size with text twice as tall,
+    drawn at that size: as sharp as at 96 dpi, not a small rendering blown up."""
+    # The pointer starts amid the screen, over the larger window's Run.
+    session.park_pointer()
+    with Session(session.program, desktop=Desktop(dpi=PLAIN_DPI)) as plain:
+        plain_image, plain_lines = plain.wait_for_lines(screen())
+        plain_size = plain.geometry()
+        finish(plain)
+    image, lines = session.wait_for_lines(screen())
+    size = session.geometry()
+    # Glyph edges stay about a pixel wide when drawn at twice the size, so
+    # they are a smaller share of glyphs twice as thick; blown up, both double.
+    smoothed, plain_smoothed = smoothed_share(image, lines), smoothed_share(plain_image, plain_lines)
+    print(f"smoothed-edge pixels: {plain_smoothed:.0%} of the ink at {PLAIN_DPI} dpi, "
+          f"{smoothed:.0%} at {session.desktop.dpi} dpi")
+    if smoothed > 0.8 * plain_smoothed:
+        raise Failure("the text looks blown up, not drawn at its size")
+    # Each line's rows of ink, added up: one line alone is a few pixels of
+    # smoothed edge off either way.
+    tall = sum(line.bottom - line.top for line in lines) / sum(line.bottom - line.top for line in plain_lines)
+    print(f"window at {PLAIN_DPI} dpi: {plain_size[0]}x{plain_size[1]}, "
+          f"at {session.desktop.dpi} dpi: {size[0]}x{size[1]}; text {tall:.2f} times as tall")
+    for what, ratios in (("window", [big / small for big, small in zip(size, plain_size)]), ("text", [tall])):
+        if not all(1.9 <= figure <= 2.1 for figure in ratios):
+            raise Failure(f"the {what} is not twice the size: " + ", ".join(f"{f:.2f}" for f in ratios))
+
+
 def closing(session):
     # The window was found mapped; finishing closes it and checks the exit.
     title = session.title()
@@ -328,7 +514,21 @@ SCENARIOS = {
     "idle": idle,
     "resizing": resizing,
     "closing": closing,
+    "contrast": contrast,
+    "lookFollowsDesktop": look_follows_desktop,
+    "noPortal": quiet_default,
+    "noSessionBus": quiet_default,
+    "highDpi": high_dpi,
 }
+
+# The scenarios that need a desktop of their own; the rest run in --look's.
+DESKTOPS = {
+    "lookFollowsDesktop": Desktop(scheme=LIGHT, nested=True),
+    "noPortal": Desktop(bus=True),
+    "noSessionBus": Desktop(),
+    "highDpi": Desktop(dpi=2 * PLAIN_DPI),
+}
+LOOKS = {"dark": Desktop(), "light": Desktop(scheme=LIGHT)}
 
 
 def finish(session):
@@ -346,10 +546,8 @@ def take_screenshot(session, path):
     def no_button_highlighted(image, lines):
         # Beside each caption lies its button's own colour; with the pointer
         # gone, Run must look like Change X again.
-        def beside(phrase):
-            box = next(box for box in (line.find(phrase) for line in lines) if box)
-            return image.pixel(round(box.left) - 4, round(box.center[1]))
-        return None if beside("Run") == beside("Change X") else "Run still highlighted"
+        same = beside(image, find(lines, "Run")) == beside(image, find(lines, "Change X"))
+        return None if same else "Run still highlighted"
 
     image, _ = session.wait_for_lines(
         screen("No Errors related to calculations", n="4", n_entry="4",
@@ -369,15 +567,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
     parser.add_argument("--screenshot", metavar="PNG")
+    parser.add_argument("--look", choices=sorted(LOOKS))
     parser.add_argument("scenario", nargs="?", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
     if not arguments.screenshot and not arguments.scenario:
         parser.error("name a scenario or give --screenshot")
+    if arguments.look and arguments.scenario in DESKTOPS:
+        parser.error(f"{arguments.scenario} sets up its own desktop; leave out --look")
+    desktop = DESKTOPS.get(arguments.scenario, LOOKS[arguments.look or "dark"])
 
     started = time.monotonic()
     try:
-        evidence = os.path.abspath(f"{arguments.scenario or 'screenshot'}-failure.png")
-        with Session(os.path.abspath(arguments.program), evidence=evidence) as session:
+        name = "-".join(filter(None, (arguments.look, arguments.scenario or "screenshot")))
+        evidence = os.path.abspath(f"{name}-failure.png")
+        with Session(os.path.abspath(arguments.program), evidence=evidence, desktop=desktop) as session:
             if arguments.screenshot:
                 take_screenshot(session, os.path.abspath(arguments.screenshot))
             else:

@@ -9,10 +9,12 @@
 #include <backends/imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
 #include "../copyable.hpp"
+#include "../desktop/colorScheme.hpp"
 #include "../focusChain.hpp"
 #include "../keyboardCommands.hpp"
 #include "../window.hpp"
@@ -21,6 +23,7 @@
 #include "desktopFont.hpp"
 #include "eventWait.hpp"
 #include "layout.hpp"
+#include "theme.hpp"
 #include "windowInput.hpp"
 
 namespace toolkit {
@@ -40,6 +43,9 @@ constexpr double caretLitSeconds = 0.8;
 // The focused control may stay unready for keys this many frames at most,
 // so typing can never be held back for good.
 constexpr int keyboardWaitFrames = 8;
+// The desktop's light or dark preference comes a few ms after the window is
+// made (measured 1 to 14); the first frame waits this long at most for it.
+constexpr std::chrono::milliseconds firstLookWait{50};
 
 static_assert(keys::space == GLFW_KEY_SPACE && keys::enter == GLFW_KEY_ENTER && keys::tab == GLFW_KEY_TAB &&
               keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT);
@@ -48,7 +54,7 @@ std::string lastGlfwError = "unknown error";
 
 void rememberGlfwError(int, const char* description) { lastGlfwError = description; }
 
-void setUpImGui(GLFWwindow* window) {
+void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -59,7 +65,7 @@ void setUpImGui(GLFWwindow* window) {
     float scale = 1.0f;
     glfwGetWindowContentScale(window, &scaleX, &scale);
     scale = std::max(scale, 1.0f);
-    ImGui::StyleColorsDark();
+    imgui::applyLook(scheme);
     ImGui::GetStyle().ScaleAllSizes(scale);
 
     const float pixelSize = std::round(basePixelSize * scale);
@@ -231,6 +237,8 @@ std::optional<double> sleepLimit(const loopState& state) {
 }  // namespace
 
 std::optional<std::string> Window::showAndRun() {
+    // First, so that GLib connects to the bus while the window is made.
+    desktop::ColorSchemeWatch colorScheme;
     glfwSetErrorCallback(rememberGlfwError);
     if (glfwInit() == GLFW_FALSE) return lastGlfwError;
 
@@ -246,7 +254,9 @@ std::optional<std::string> Window::showAndRun() {
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    setUpImGui(window);
+    setUpImGui(window, colorScheme.current());
+    colorScheme.onChange(imgui::applyLook);
+    colorScheme.awaitAnswer(firstLookWait);
 
     {
         imgui::WindowInput input(window);
