@@ -20,7 +20,7 @@
 #include "../window.hpp"
 #include "accessibleWindow.hpp"
 #include "contextCreation.hpp"
-#include "desktopFont.hpp"
+#include "windowFont.hpp"
 #include "eventWait.hpp"
 #include "layout.hpp"
 #include "theme.hpp"
@@ -30,7 +30,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr float basePixelSize = 16.0f;
 // ImGui shows some changes a frame late (a click's effect, a popup's first
 // size), so each wake-up draws a few frames before sleeping again.
 constexpr int framesPerWakeUp = 3;
@@ -54,33 +53,27 @@ std::string lastGlfwError = "unknown error";
 
 void rememberGlfwError(int, const char* description) { lastGlfwError = description; }
 
-void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme) {
+void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, const imgui::WindowFont& font) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(font.atlas.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program keeps no state between runs
     io.LogFilename = nullptr;
-
-    float scaleX = 1.0f;
-    float scale = 1.0f;
-    glfwGetWindowContentScale(window, &scaleX, &scale);
-    scale = std::max(scale, 1.0f);
+    io.FontGlobalScale = font.globalScale;
     imgui::applyLook(scheme);
     ImGui::GetStyle().ScaleAllSizes(scale);
-
-    const float pixelSize = std::round(basePixelSize * scale);
-    const auto fontPath = imgui::findSansSerifFont();
-    if (!fontPath || io.Fonts->AddFontFromFileTTF(fontPath->c_str(), pixelSize) == nullptr) {
-        // The built-in font is small, so it is scaled up rather than shown at 13 px.
-        ImFontConfig builtIn;
-        builtIn.SizePixels = std::round(13.0f * scale);
-        io.Fonts->AddFontDefault(&builtIn);
-        io.FontGlobalScale = pixelSize / builtIn.SizePixels;
-    }
 
     // Input reaches ImGui through WindowInput, not the backend's callbacks.
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL2_Init();
+}
+
+// The screen's scale (Xft.dpi / 96 on X11), never below 1.
+float screenScale() {
+    float scaleX = 1.0f;
+    float scale = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scale);
+    return std::max(scale, 1.0f);
 }
 
 void tearDownImGui() {
@@ -168,10 +161,9 @@ bool drawContent(GLFWwindow* window, Window& owner, loopState& state) {
     return grown;
 }
 
-// Returns false, having shown nothing, when the frame was laid out for a size
-// the window no longer has and mayDiscard allows dropping it: the window then
-// never shows content drawn for its old size.
-bool drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state, bool mayDiscard) {
+// Input for the frame, then its widgets; true when the window had to grow
+// first, so that the frame was laid out for a size the window no longer has.
+bool layOutFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     state.unreadyFrames = state.frame.keyboardReady ? 0 : state.unreadyFrames + 1;
@@ -183,12 +175,11 @@ bool drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loo
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigInputTextCursorBlink = glfwGetTime() - state.lastInputAt < caretBlinkForSeconds;
     ImGui::NewFrame();
-    if (drawContent(window, owner, state) && mayDiscard) {
-        ImGui::EndFrame();
-        return false;
-    }
-    ImGui::Render();
+    return drawContent(window, owner, state);
+}
 
+void render(GLFWwindow* window) {
+    ImGui::Render();
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -198,11 +189,16 @@ bool drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loo
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    return true;
 }
 
-void drawFrameAtItsSize(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
-    if (!drawFrame(window, owner, input, state, true)) drawFrame(window, owner, input, state, false);
+// A frame laid out before the window grew is dropped and laid out again, so
+// the window never shows content drawn for its old size.
+void drawFrame(GLFWwindow* window, Window& owner, imgui::WindowInput& input, loopState& state) {
+    if (layOutFrame(window, owner, input, state)) {
+        ImGui::EndFrame();
+        layOutFrame(window, owner, input, state);
+    }
+    render(window);
 }
 
 // Measuring text needs a frame with the font in place, so the first size is
@@ -241,6 +237,8 @@ std::optional<std::string> Window::showAndRun() {
     desktop::ColorSchemeWatch colorScheme;
     glfwSetErrorCallback(rememberGlfwError);
     if (glfwInit() == GLFW_FALSE) return lastGlfwError;
+    const float scale = screenScale();
+    auto fontLoading = imgui::loadWindowFont(scale);
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -248,13 +246,15 @@ std::optional<std::string> Window::showAndRun() {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, title_.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, title_.c_str());
     GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
+    // Outlives the ImGui context, which only borrows it.
+    const imgui::WindowFont font = fontLoading.get();
     if (window == nullptr) {
         glfwTerminate();
         return lastGlfwError;
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
-    setUpImGui(window, colorScheme.current());
+    setUpImGui(window, colorScheme.current(), scale, font);
     colorScheme.onChange(imgui::applyLook);
     colorScheme.awaitAnswer(firstLookWait);
 
@@ -269,10 +269,14 @@ std::optional<std::string> Window::showAndRun() {
 
         state.natural = naturalSize(content_);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
-        // Drawn while still hidden: the buffer takes the new size at the first
-        // swap, and the focused entry is editing by the last, so the first frame
-        // on screen is already the right one.
-        for (int frame = 0; frame < framesPerWakeUp; ++frame) drawFrameAtItsSize(window, *this, input, state);
+        // Drawn while still hidden: the buffer takes the new size at this swap,
+        // and the focused entry is editing by the last of these frames, so the
+        // first frame on screen is already the right one.
+        for (int frame = 1; frame < framesPerWakeUp; ++frame) {
+            layOutFrame(window, *this, input, state);
+            ImGui::EndFrame();
+        }
+        drawFrame(window, *this, input, state);
         glfwShowWindow(window);
         state.shown = true;
         accessible.start(application_);
@@ -293,7 +297,7 @@ std::optional<std::string> Window::showAndRun() {
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
                 framesLeft == 0)
                 framesLeft = framesPerWakeUp;
-            drawFrameAtItsSize(window, *this, input, state);
+            drawFrame(window, *this, input, state);
             accessible.update();
             --framesLeft;
         }

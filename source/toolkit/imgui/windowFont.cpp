@@ -1,0 +1,37 @@
+#include "windowFont.hpp"
+
+#include <cmath>
+
+#include "desktopFont.hpp"
+
+namespace toolkit::imgui {
+
+namespace {
+
+constexpr float basePixelSize = 16.0f;
+
+WindowFont buildFont(float scale) {
+    WindowFont font;
+    font.atlas = std::make_unique<ImFontAtlas>();
+    const float pixelSize = std::round(basePixelSize * scale);
+    const auto fontPath = findSansSerifFont();
+    if (!fontPath || font.atlas->AddFontFromFileTTF(fontPath->c_str(), pixelSize) == nullptr) {
+        // The built-in font is small, so it is scaled up rather than shown at 13 px.
+        ImFontConfig builtIn;
+        builtIn.SizePixels = std::round(13.0f * scale);
+        font.atlas->AddFontDefault(&builtIn);
+        font.globalScale = pixelSize / builtIn.SizePixels;
+    }
+    // The texture in the form the OpenGL backend asks for, made here too.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    font.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return font;
+}
+
+}  // namespace
+
+std::future<WindowFont> loadWindowFont(float scale) { return std::async(std::launch::async, buildFont, scale); }
+
+}  // namespace toolkit::imgui

@@ -1,0 +1,22 @@
+// The window's font, found through fontconfig and rasterised on a thread of
+// its own while the window and its OpenGL context are made (Mesa takes far
+// longer over those), so start-up waits for neither one after the other.
+#pragma once
+
+#include <imgui.h>
+
+#include <future>
+#include <memory>
+
+namespace toolkit::imgui {
+
+struct WindowFont {
+    std::unique_ptr<ImFontAtlas> atlas;  // built; hand it to ImGui::CreateContext
+    float globalScale = 1.0f;            // for the built-in font, drawn larger than it is made
+};
+
+// Text at 16 px times the screen's scale, in the desktop's sans-serif font
+// (ImGui's built-in one when there is none it can read).
+std::future<WindowFont> loadWindowFont(float scale);
+
+}  // namespace toolkit::imgui
