@@ -21,8 +21,9 @@ while [ "$run" -le "$runs" ]; do
             >"$root/build/repeat-$run.log" 2>&1); then
         passed=$((passed + 1))
         rm -f "$root/build/repeat-$run.log"
+        echo "run $run passed ($passed of $run so far)"
     else
-        echo "run $run failed: $(grep -E '^\s+[0-9]+ - ' "$root/build/repeat-$run.log" | tr -s ' ' | tr '\n' ';')"
+        echo "run $run failed ($passed of $run so far): $(grep -E '^\s+[0-9]+ - ' "$root/build/repeat-$run.log" | tr -s ' ' | tr '\n' ';')"
     fi
     run=$((run + 1))
 done
