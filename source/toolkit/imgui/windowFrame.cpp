@@ -1,0 +1,160 @@
+#include "windowFrame.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../copyable.hpp"
+#include "../keyboardCommands.hpp"
+
+namespace toolkit::imgui {
+
+namespace {
+
+// The caret blinks for a while after the last input, then stays lit, so an
+// idle window with an entry in editing stops waking up.
+constexpr double caretBlinkForSeconds = 10.0;
+// ImGui's caret cycle: lit for the first 0.8 s of every 1.2 s.
+constexpr double caretCycleSeconds = 1.2;
+constexpr double caretLitSeconds = 0.8;
+// The focused control may stay unready for keys this many frames at most,
+// so typing can never be held back for good.
+constexpr int keyboardWaitFrames = 8;
+
+static_assert(keys::space == GLFW_KEY_SPACE && keys::enter == GLFW_KEY_ENTER && keys::tab == GLFW_KEY_TAB &&
+              keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT);
+
+WindowSize contentToWindow(float width, float height) {
+    const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+    return {static_cast<int>(std::ceil(width + 2 * padding.x)),
+            static_cast<int>(std::ceil(height + 2 * padding.y))};
+}
+
+// The window never gets smaller than the size it opened at, nor than its content
+// needs now (a long result widens it, wrapping makes it taller). A window already
+// too small is grown, since without a window manager nothing else enforces limits.
+// True when it was.
+bool keepContentWhole(GLFWwindow* window, Widget& content, WindowSize natural, WindowSize& limits) {
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    const float minimumContentWidth = minimumWidth(content);
+    const int minimumWidth = std::max(contentToWindow(minimumContentWidth, 0).width, natural.width);
+    // Measured at the width the window has once it is grown, so wrapping is not overstated.
+    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+    const float contentWidth = static_cast<float>(std::max(width, minimumWidth)) - padding;
+    const WindowSize minimum{minimumWidth,
+                             std::max(contentToWindow(0, heightAt(content, contentWidth)).height,
+                                      natural.height)};
+    if (minimum != limits) {
+        glfwSetWindowSizeLimits(window, minimum.width, minimum.height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+        limits = minimum;
+    }
+    if (width >= minimum.width && height >= minimum.height) return false;
+    glfwSetWindowSize(window, std::max(width, minimum.width), std::max(height, minimum.height));
+    return true;
+}
+
+// True when the window had to grow first: this frame was laid out for the old size.
+bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##content", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    bool grown = false;
+    if (Widget* content = owner.content()) {
+        grown = keepContentWhole(window, *content, loop.natural, loop.limits);
+        const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+        if (owner.focusedWidget() != loop.frame.focused) loop.frame.selectAllIn = owner.focusedWidget();
+        loop.frame.focused = owner.focusedWidget();
+        // GLFW gives the window the keyboard as it shows it, so the hidden frames
+        // are drawn as the window will look then.
+        loop.frame.windowFocused = !loop.shown || glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+        loop.frame.takenByPointer = nullptr;
+        loop.frame.keyboardReady = true;
+        draw(*content, padding,
+                    ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), loop.frame);
+        if (loop.frame.takenByPointer != nullptr) owner.setFocus(loop.frame.takenByPointer);
+        // An entry in editing keeps Ctrl+C for its own selection.
+        if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_C, false)) {
+            const std::string copyable = copyableText(*content);
+            if (!copyable.empty()) ImGui::SetClipboardText(copyable.c_str());
+        }
+    }
+    ImGui::End();
+    return grown;
+}
+
+}  // namespace
+
+bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop) {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    loop.unreadyFrames = loop.frame.keyboardReady ? 0 : loop.unreadyFrames + 1;
+    const auto isCommand = [&owner](const InputEvent& event) {
+        return isKeyboardCommand(event, owner.focusedWidget());
+    };
+    const auto runCommand = [&owner](const InputEvent& event) { runKeyboardCommand(event, owner); };
+    input.feedFrame(loop.frame.keyboardReady || loop.unreadyFrames > keyboardWaitFrames, isCommand, runCommand);
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigInputTextCursorBlink = glfwGetTime() - loop.lastInputAt < caretBlinkForSeconds;
+    ImGui::NewFrame();
+    return drawContent(window, owner, loop);
+}
+
+void render(GLFWwindow* window) {
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(background.x, background.y, background.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+}
+
+void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop) {
+    if (layOutFrame(window, owner, input, loop)) {
+        ImGui::EndFrame();
+        layOutFrame(window, owner, input, loop);
+    }
+    render(window);
+}
+
+// Measuring text needs a frame with the font in place.
+WindowSize naturalSize(Widget* content) {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    WindowSize size = contentToWindow(200, 100);
+    if (content != nullptr) {
+        const float width = preferredWidth(*content);
+        size = contentToWindow(width, heightAt(*content, width));
+    }
+    ImGui::EndFrame();
+    return size;
+}
+
+std::optional<double> sleepLimit(const FrameLoop& loop) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantTextInput || !io.ConfigInputTextCursorBlink) return std::nullopt;
+    const double untilSteady = caretBlinkForSeconds - (glfwGetTime() - loop.lastInputAt);
+    double untilToggle = caretLitSeconds;
+    if (const ImGuiInputTextState* editing = ImGui::GetInputTextState(ImGui::GetActiveID())) {
+        const double phase = std::fmod(std::max(0.0, static_cast<double>(editing->CursorAnim)), caretCycleSeconds);
+        untilToggle = phase <= caretLitSeconds ? caretLitSeconds - phase : caretCycleSeconds - phase;
+    }
+    return std::max(0.0, std::min(untilSteady, untilToggle)) + 0.001;
+}
+
+}  // namespace toolkit::imgui
