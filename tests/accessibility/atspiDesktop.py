@@ -369,10 +369,12 @@ class AtspiDesktop:
         self.desktop = Atspi.get_desktop(0)
 
     def pump(self):
-        """Handles what has come in for AT-SPI in this process."""
+        """Handles what has come in for AT-SPI in this process. Bounded, so
+        that a program flooding the bus fails the wait instead of holding it."""
         context = self.GLib.MainContext.default()
-        while context.iteration(False):
-            pass
+        for _ in range(1000):
+            if not context.iteration(False):
+                break
 
     def settle(self):
         """Returns once the registry, and every application found so far, has

@@ -164,7 +164,9 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     // window without the keyboard nothing edits, so no caret shows or blinks there.
     if (ImGui::GetActiveID() == id && (entry.text() != edited || !state.windowFocused)) ImGui::ClearActiveID();
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
-    if (focused && state.windowFocused && ImGui::GetActiveID() != id) {
+    // Not when a click earlier in this frame took another control: the focus
+    // moves there, and a request here would take it back in the next frame.
+    if (focused && state.windowFocused && ImGui::GetActiveID() != id && state.takenByPointer == nullptr) {
         ImGui::SetKeyboardFocusHere();
         // Reached anew (by Tab): the whole text is selected, so typing replaces it.
         if (state.selectAllIn == &entry) flags |= ImGuiInputTextFlags_AutoSelectAll;

@@ -1,0 +1,82 @@
+"""The real digitshifter window on an AtspiDesktop: started with Mesa's
+software OpenGL, found on the accessibility bus and on the X server, given
+the X input focus, driven by real X input (xdotool) and closed the way a
+window manager closes it.
+
+    with AtspiDesktop(workdir) as desktop:
+        window = RealWindow(desktop, program)
+        window.key("Tab")
+        window.close()   # fails on a non-zero exit or anything printed
+"""
+
+import subprocess
+
+from atspiDesktop import WAIT_SECONDS, Failure, wait_until
+from xserver import send_delete_window
+
+TITLE = "digitshifter"
+# How long a click or key stays down: as long as a person's, yet below the
+# toolkit's key repeat delay (0.275 s).
+HOLD = 0.15
+
+
+def program_environment(environment):
+    # Xvfb has no GPU: Mesa's software renderer.
+    return dict(environment, LIBGL_ALWAYS_SOFTWARE="1")
+
+
+def mapped_window(pid, environment, is_running):
+    """The id of the program's mapped X window, once there is one."""
+    def found():
+        if not is_running():
+            raise Failure("the program ended before it showed a window")
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=environment,
+                                 capture_output=True, timeout=WAIT_SECONDS).stdout.split()
+        return windows[0].decode() if windows else None
+    return wait_until(found, "the program's window to be mapped")
+
+
+class RealWindow:
+    def __init__(self, desktop, program, environment=None):
+        self.desktop = desktop
+        self.environment = environment or desktop.environment
+        self.program = desktop.start_program([program], program_environment(self.environment))
+        self.application = desktop.wait_for_application(TITLE)
+        self.window = mapped_window(self.program.process.pid, self.environment,
+                                    lambda: self.program.process.poll() is None)
+        # No window manager runs: the window is given the keyboard as one would give it.
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.environment, capture_output=True,
+                                timeout=WAIT_SECONDS)
+        if result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+
+    def key(self, name):
+        """Presses and releases a key, held as a person holds it, in one
+        xdotool run so that a slow start of xdotool cannot stretch the hold."""
+        self.xdotool("keydown", name, "sleep", str(HOLD), "keyup", name)
+
+    def type_text(self, text):
+        for character in text:
+            self.key(character)
+
+    def click_at(self, x, y):
+        """A left click at a point of the screen."""
+        self.xdotool("mousemove", str(x), str(y), "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+
+    def close(self):
+        """Closes the window as a window manager would; the program must end
+        by itself with status 0, having printed nothing."""
+        send_delete_window(self.environment["DISPLAY"], int(self.window))
+        process = self.program.process
+        wait_until(lambda: process.poll() is not None, "the program to end after its window was closed",
+                   pump=self.desktop.pump)
+        printed = []
+        while (line := self.program.read_line()) is not None:
+            printed.append(line)
+        errors = self.program.errors()
+        if process.returncode != 0 or printed or errors:
+            raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
+                          f"stderr:\n{errors}")

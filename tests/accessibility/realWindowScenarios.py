@@ -1,0 +1,384 @@
+#!/usr/bin/python3
+"""The real digitshifter window as a screen reader meets it: read and driven
+through AT-SPI and real X input in a private desktop of its own per scenario.
+
+Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
+"""
+
+import argparse
+import os
+import queue
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from accessibilityScenarios import BUTTON, FILLER, LABEL, check_equal, find, label, states
+from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, SessionBus, XDisplay, adopt_orphans,
+                          descendants, dump_tree, format_tree, private_environment, wait_until)
+from realWindow import TITLE, RealWindow, mapped_window, program_environment
+from xserver import send_delete_window
+
+ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
+ENTRY = "<Accessible Collection Component EditableText Text>"
+
+
+def entry(placeholder, focused=False):
+    shown = ENTRY_STATES.format(" focused" if focused else "")
+    return f"""        entry "" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] {ENTRY}"""
+
+
+# The whole tree at start, in window order: the X entry has the focus, the
+# spacer is left out, the notification that carries announcements comes last
+# and hides until the first one.
+FIRST_TREE = "\n".join([
+    f'application "{TITLE}" [] <Accessible Collection>',
+    f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
+    f"    {FILLER}",
+    label("Errors will appear here"),
+    label("Current Values"),
+    label("X: 1"),
+    label("N: 1"),
+    label("The X Value is where the calculation should start"),
+    label("Leave it empty if you want it to start from 1"),
+    f"      {FILLER}",
+    entry("Input X value here", focused=True),
+    f'        push button "Change X" {BUTTON}',
+    f"      {FILLER}",
+    entry("Input N entry here"),
+    f'        push button "Change Y" {BUTTON}',
+    f'      push button "Run" {BUTTON}',
+    label("Result will appear here"),
+    '    notification "" [] <Accessible Collection>',
+])
+
+SIX_PARASITIC = "Smallest 6-parasitic number: 1016949152542372881355932203389830508474576271186440677966"
+ANNOUNCED = ("object:announcement", "object:property-change:accessible-name", "object:state-changed:showing")
+
+
+class Widgets:
+    """The objects of the window that the scenarios use."""
+
+    def __init__(self, application):
+        self.x_entry = find(application, "entry")
+        self.n_entry = find(application, "entry", index=1)
+        self.change_x = find(application, "push button", "Change X")
+        self.change_y = find(application, "push button", "Change Y")
+        self.run = find(application, "push button", "Run")
+        labels = [find(application, "label", index=index) for index in range(7)]
+        self.error, self.x_label, self.n_label, self.result = labels[0], labels[2], labels[3], labels[6]
+        self.notification = find(application, "notification")
+
+
+def text_of(accessible):
+    return accessible.get_text(0, -1)
+
+
+def wait_for_text(desktop, accessible, wanted):
+    """Reads the object's Text until it is wanted."""
+    seen = []
+
+    def has_it():
+        seen[:] = [text_of(accessible)]
+        return seen[0] == wanted
+    try:
+        wait_until(has_it, f'the text "{wanted}"', pump=desktop.pump)
+    except Failure:
+        raise Failure(f'the text stayed "{seen[0]}", not "{wanted}"') from None
+
+
+def press(button):
+    if not button.do_action(0):
+        raise Failure(f'the "{button.get_name()}" action was refused')
+
+
+def expect_announced(desktop, events, widgets, message):
+    """The message announced: the notification shows it anew, with ATK's announcement."""
+    events.wait_for(lambda event: event.type == "object:property-change:accessible-name"
+                    and event.role == "notification" and event.data == message, f'the notification "{message}"')
+    events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.role == "notification"
+                    and event.detail1 == 1, "the notification shown")
+    events.wait_for(lambda event: event.type == "object:announcement" and event.data == message,
+                    f'the announcement "{message}"')
+    check_equal("the notification", (widgets.notification.get_name(), "showing" in states(widgets.notification)),
+                (message, True))
+
+
+def set_n(desktop, widgets, text):
+    """Types into the N entry and presses "Change Y", both through AT-SPI."""
+    if not widgets.n_entry.set_text_contents(text):
+        raise Failure("set_text_contents on the N entry was refused")
+    # Read back, not awaited as an event: a second listener for the caller's
+    # events would, once gone, take the registration of them away.
+    wait_for_text(desktop, widgets.n_entry, text)
+    press(widgets.change_y)
+
+
+def tree(desktop, program):
+    window = RealWindow(desktop, program)
+    dumped = format_tree(dump_tree(window.application))
+    if dumped != FIRST_TREE:
+        raise Failure(f"the tree differs:\n{dumped}\n\nexpected:\n{FIRST_TREE}")
+    window.close()
+
+
+def click_focuses(desktop, program):
+    from gi.repository import Atspi
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    with desktop.listen("object:state-changed:focused", "focus:") as events:
+        # Each click: the entry clicked, the one that had the focus.
+        for clicked, left in ((widgets.n_entry, widgets.x_entry), (widgets.x_entry, widgets.n_entry)):
+            box = clicked.get_extents(Atspi.CoordType.SCREEN)
+            if box.width <= 0 or box.height <= 0:
+                raise Failure(f"the entry has no extents: {box.x, box.y, box.width, box.height}")
+            window.click_at(box.x + box.width // 2, box.y + box.height // 2)
+            lost = events.wait_for(lambda event: event.type == "object:state-changed:focused" and event.detail1 == 0,
+                                   "the focus leaving")
+            gained = events.wait_for(lambda event: event.type == "object:state-changed:focused"
+                                     and event.detail1 == 1, "the focus arriving")
+            check_equal("focus moved", (lost.source, gained.source), (left, clicked))
+            events.wait_for(lambda event: event.type == "focus:" and event.source == clicked, "the focus: event")
+            # The focus stays there frame after frame: each call wakes the window for a few frames,
+            # and what those frames tell comes before the answer to the next call.
+            for _ in range(5):
+                clicked.get_extents(Atspi.CoordType.SCREEN)
+            desktop.pump()
+            moved = events.take(lambda event: event.type == "object:state-changed:focused")
+            if moved:
+                raise Failure(f"the focus went on moving after the click: {moved[:6]}")
+            check_equal("focused, then", ("focused" in states(clicked), "focused" in states(left)), (True, False))
+    window.close()
+
+
+def change_y(desktop, program):
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    types = ("object:text-changed", "object:property-change:accessible-name")
+    with desktop.listen(*types) as events:
+        set_n(desktop, widgets, "6")
+        # A label is read again whole: the old text removed, the new inserted, its name told.
+        expected = [
+            ("object:text-changed:delete", 0, 4, "N: 1"),
+            ("object:text-changed:insert", 0, 4, "N: 6"),
+            ("object:property-change:accessible-name", 0, 0, "N: 6"),
+        ]
+        for wanted in expected:
+            event = events.wait_for(lambda event: event.source == widgets.n_label, f"{wanted[0]} {wanted[3]!r}")
+            check_equal("the N line's change", (event.type, event.detail1, event.detail2, event.data), wanted)
+    check_equal("the lines", (text_of(widgets.n_label), text_of(widgets.error), widgets.n_label.get_name()),
+                ("N: 6", "No Errors", "N: 6"))
+    window.close()
+
+
+def run_announced(desktop, program):
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    with desktop.listen(*ANNOUNCED) as events:
+        set_n(desktop, widgets, "6")
+        expect_announced(desktop, events, widgets, "No Errors\nN: 6")
+        press(widgets.run)
+        # The result line and the error line change in one round: one announcement in window order.
+        expect_announced(desktop, events, widgets, f"No Errors related to calculations\n{SIX_PARASITIC}")
+    check_equal("the result line", text_of(widgets.result), SIX_PARASITIC)
+    window.close()
+
+
+def bad_input(desktop, program):
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    with desktop.listen(*ANNOUNCED) as events:
+        set_n(desktop, widgets, "five")
+        expect_announced(desktop, events, widgets, "Not a number")
+    check_equal("the lines", (text_of(widgets.error), text_of(widgets.n_label)), ("Not a number", "N: 1"))
+    window.close()
+
+
+def keyboard_only(desktop, program):
+    """From the start, with real keys only: X = 5 (Enter in its entry),
+    N = 4 (Space on "Change Y"), Run (Enter on it)."""
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+
+    with desktop.listen("object:state-changed:focused") as events:
+        def tab_to(accessible, name):
+            window.key("Tab")
+            events.wait_for(lambda event: event.source == accessible and event.detail1 == 1, f"the focus on {name}")
+
+        check_equal("the X entry focused at start", "focused" in states(widgets.x_entry), True)
+        window.type_text("5")
+        wait_for_text(desktop, widgets.x_entry, "5")
+        window.key("Return")
+        wait_for_text(desktop, widgets.x_label, "X: 5")
+        tab_to(widgets.change_x, '"Change X"')
+        tab_to(widgets.n_entry, "the N entry")
+        window.type_text("4")
+        wait_for_text(desktop, widgets.n_entry, "4")
+        tab_to(widgets.change_y, '"Change Y"')
+        window.key("space")
+        wait_for_text(desktop, widgets.n_label, "N: 4")
+        tab_to(widgets.run, '"Run"')
+        window.key("Return")
+        wait_for_text(desktop, widgets.result, "Smallest 4-parasitic number: 102564")
+    check_equal("the error line", text_of(widgets.error), "No Errors related to calculations")
+    window.close()
+
+
+def closing(desktop, program):
+    """After use, and with a listener for every kind of event the window sends."""
+    with desktop.listen("object:", "window:", "focus:"):
+        window = RealWindow(desktop, program)
+        widgets = Widgets(window.application)
+        set_n(desktop, widgets, "6")
+        press(widgets.run)
+        wait_for_text(desktop, widgets.result, SIX_PARASITIC)
+        window.key("Tab")
+        window.close()
+    wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
+               "the application to leave the accessibility bus")
+
+
+def orca_speaks(desktop, program):
+    """Orca, as Debian 12 has it, with its default settings: the focused
+    entry when the window comes and when the focus moves, each key typed,
+    and the result once Run is pressed, the focus staying on Run."""
+    orca = desktop.start_orca()
+    window = RealWindow(desktop, program)
+    heard = []
+
+    def said(utterance, after):
+        # Key echo is logged with its voice settings after the text.
+        def matches(line):
+            heard.append(line)
+            return line == f"SPEECH OUTPUT: '{utterance}'" or line.startswith(f"SPEECH OUTPUT: '{utterance} ' {{")
+        try:
+            orca.wait_for_line(matches, f'Orca saying "{utterance}" after {after}')
+        except Failure as failure:
+            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(heard)) from None
+
+    said("digitshifter frame.", "the window came")
+    said("entry Input X value here.", "the window came with the X entry focused")
+    # Each step: the key, what Orca says after it, in order.
+    steps = (
+        ("5", ["5"]),
+        ("Tab", ["tab", "Change X push button."]),
+        ("Tab", ["tab", "entry Input N entry here."]),
+        ("4", ["4"]),
+        ("Return", ["return", "notification No Errors\\nN: 4."]),
+        ("Tab", ["tab", "Change Y push button."]),
+        ("Tab", ["tab", "Run push button."]),
+        ("space", ["space", "notification No Errors related to calculations\\n"
+                            "Smallest 4-parasitic number: 102564."]),
+    )
+    for key, utterances in steps:
+        window.key(key)
+        for utterance in utterances:
+            said(utterance, f"the key {key}")
+    window.close()
+
+
+def silent_without_bus(program, workdir):
+    """Without an accessibility bus to be found the real program prints
+    nothing, starts nothing and ends with 0 when its window is closed."""
+    adopt_orphans()
+    display = XDisplay(workdir)
+    bare_bus = None
+    try:
+        # A session bus that can start nothing: no at-spi2-core behind it.
+        services = os.path.join(workdir, "no-services")
+        os.makedirs(services, exist_ok=True)
+        config = os.path.join(workdir, "bare-session.conf")
+        with open(config, "w") as file:
+            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+""")
+        bare_bus = SessionBus(workdir, private_environment(workdir, display.name), config, name="bare-bus")
+        cases = (
+            # libdbus would autolaunch a session bus here, on the X display.
+            ("no session bus", private_environment(workdir, display.name)),
+            ("a session bus without an accessibility bus",
+             private_environment(workdir, display.name, bare_bus.address)),
+        )
+        for case, environment in cases:
+            before = {pid for pid, _ in descendants()}
+            digitshifter = Program([program], program_environment(environment), workdir, pump=lambda: None)
+            try:
+                process = digitshifter.process
+                window = mapped_window(process.pid, environment, lambda: process.poll() is None)
+                new = [found for found in descendants() if found[0] not in before and found[0] != process.pid]
+                send_delete_window(display.name, int(window))
+                try:
+                    status = process.wait(timeout=WAIT_SECONDS)
+                except subprocess.TimeoutExpired:
+                    raise Failure(f"{case}: the program did not end when its window was closed") from None
+                new += [found for found in descendants() if found[0] not in before]
+                problems = []
+                if status != 0:
+                    problems.append(f"exit status {status}")
+                try:
+                    printed = digitshifter.lines.get(timeout=WAIT_SECONDS)
+                except queue.Empty:
+                    printed = "nothing, its output held open"
+                if printed is not None:
+                    problems.append(f'it printed "{printed}"')
+                if digitshifter.errors():
+                    problems.append("stderr:\n" + digitshifter.errors())
+                if new:
+                    problems.append(f"it started processes: {sorted(set(new))}")
+                if problems:
+                    raise Failure(f"{case}: " + "; ".join(problems))
+            finally:
+                digitshifter.close()
+    finally:
+        if bare_bus:
+            bare_bus.close()
+        display.close()
+
+
+SCENARIOS = {
+    "tree": tree,
+    "clickFocuses": click_focuses,
+    "changeY": change_y,
+    "runAnnounced": run_announced,
+    "badInput": bad_input,
+    "keyboardOnly": keyboard_only,
+    "closing": closing,
+    "orcaSpeaks": orca_speaks,
+}
+WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
+
+
+def stop(number, frame):
+    raise KeyboardInterrupt(f"signal {number}")
+
+
+def main():
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("scenario", choices=sorted([*SCENARIOS, *WITHOUT_DESKTOP]))
+    arguments = parser.parse_args()
+    program = os.path.abspath(arguments.program)
+
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="atspi-window-") as workdir:
+        try:
+            if arguments.scenario in WITHOUT_DESKTOP:
+                WITHOUT_DESKTOP[arguments.scenario](program, workdir)
+            else:
+                with AtspiDesktop(workdir) as desktop:
+                    SCENARIOS[arguments.scenario](desktop, program)
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
