@@ -139,6 +139,22 @@ class SessionBus:
         self.log.close()
 
 
+def bare_session_bus(workdir, display_name):
+    """A session bus that can start no service, so no accessibility bus
+    (nor anything else) is to be had through it."""
+    services = os.path.join(workdir, "no-services")
+    os.makedirs(services, exist_ok=True)
+    config = os.path.join(workdir, "bare-session.conf")
+    with open(config, "w") as file:
+        file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+""")
+    return SessionBus(workdir, private_environment(workdir, display_name), config, name="bare-bus")
+
+
 def private_environment(workdir, display=None, session_bus=None):
     """An environment for the desktop's processes: nothing of the caller's
     session leaks in, settings stay in memory, files stay in workdir."""

@@ -68,7 +68,8 @@ class RealWindow:
 
     def close(self):
         """Closes the window as a window manager would; the program must end
-        by itself with status 0, having printed nothing."""
+        by itself with status 0, having printed nothing, and leave the
+        accessibility bus."""
         send_delete_window(self.environment["DISPLAY"], int(self.window))
         process = self.program.process
         wait_until(lambda: process.poll() is not None, "the program to end after its window was closed",
@@ -80,3 +81,6 @@ class RealWindow:
         if process.returncode != 0 or printed or errors:
             raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
                           f"stderr:\n{errors}")
+        wait_until(lambda: all(application.get_name() != TITLE for application in self.desktop.applications()),
+                   "the application to leave the accessibility bus")
+        self.desktop.known_applications.remove(self.application)

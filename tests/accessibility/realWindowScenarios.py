@@ -14,9 +14,9 @@ import sys
 import tempfile
 import time
 
-from accessibilityScenarios import BUTTON, FILLER, LABEL, check_equal, find, label, states
-from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, SessionBus, XDisplay, adopt_orphans,
-                          descendants, dump_tree, format_tree, private_environment, wait_until)
+from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
+from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans,
+                          bare_session_bus, descendants, dump_tree, format_tree, private_environment, wait_until)
 from realWindow import TITLE, RealWindow, mapped_window, program_environment
 from xserver import send_delete_window
 
@@ -235,8 +235,6 @@ def closing(desktop, program):
         wait_for_text(desktop, widgets.result, SIX_PARASITIC)
         window.key("Tab")
         window.close()
-    wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
-               "the application to leave the accessibility bus")
 
 
 def orca_speaks(desktop, program):
@@ -286,17 +284,7 @@ def silent_without_bus(program, workdir):
     bare_bus = None
     try:
         # A session bus that can start nothing: no at-spi2-core behind it.
-        services = os.path.join(workdir, "no-services")
-        os.makedirs(services, exist_ok=True)
-        config = os.path.join(workdir, "bare-session.conf")
-        with open(config, "w") as file:
-            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-""")
-        bare_bus = SessionBus(workdir, private_environment(workdir, display.name), config, name="bare-bus")
+        bare_bus = bare_session_bus(workdir, display.name)
         cases = (
             # libdbus would autolaunch a session bus here, on the X display.
             ("no session bus", private_environment(workdir, display.name)),

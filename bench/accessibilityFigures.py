@@ -1,0 +1,275 @@
+#!/usr/bin/python3
+"""What a screen reader costs the window, measured side by side in one run
+on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
+
+1. exec → the window mapped (MapNotify on the root window, read through Xlib
+   as it comes), with an accessibility bus in reach (the bridge on) and on an
+   X server and session bus without one (off), taking turns; for the bridge
+   on also exec → the application on the accessibility bus.
+2. Context switches of the UI thread (/proc/PID/task/PID/status, voluntary
+   and not) over 5 s of idling with the focus on a button (no caret blinks),
+   with Orca running and without, taking turns.
+3. Run's AT-SPI action → its announcements arriving here: "Calculating..."
+   and the result, each event dated as this process receives it.
+
+Needs build/digitshifter and the test packages (scripts/install-dependencies.sh test).
+Usage: bench/accessibilityFigures.py [RUNS] [BUILD]   (default: 10, build)
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import select
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "accessibility"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until  # noqa: E402
+from realWindow import TITLE, RealWindow, mapped_window, program_environment  # noqa: E402
+from xserver import Failure, XDisplay, send_delete_window  # noqa: E402
+
+IDLE_SECONDS = 5
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class MapWatch:
+    """MapNotify of the root window's children, on a connection of its own."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XDefaultRootWindow",):
+            getattr(self.x11, name).restype = ctypes.c_ulong
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
+        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        for name in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display_name.encode())
+        if not self.connection:
+            raise Failure(f"cannot open {display_name}")
+        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection),
+                              SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XFlush(self.connection)
+        self.fd = self.x11.XConnectionNumber(self.connection)
+
+    def wait_for_map(self, timeout=20.0):
+        """The monotonic time (ns) at which the next MapNotify came in."""
+        event = (ctypes.c_long * 24)()
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.x11.XPending(self.connection):
+                self.x11.XNextEvent(self.connection, event)
+                if event[0] & 0xFFFFFFFF == MAP_NOTIFY:
+                    return time.monotonic_ns()
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure("no window was mapped")
+            select.select([self.fd], [], [], left)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
+def close_window(program, display_name, window):
+    send_delete_window(display_name, int(window))
+    try:
+        program.process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end when its window was closed") from None
+
+
+def on_bus(desktop):
+    return any(application.get_name() == TITLE for application in desktop.applications())
+
+
+def start_on(desktop, watch, program, workdir):
+    """exec → mapped and exec → on the accessibility bus, the bridge on; in ms."""
+    started = time.monotonic_ns()
+    digitshifter = Program([program], program_environment(desktop.environment), workdir, desktop.pump)
+    mapped = watch.wait_for_map()
+    # Polled as fast as the registry answers.
+    while not on_bus(desktop):
+        if time.monotonic_ns() - started > 20e9:
+            raise Failure("the application did not come onto the accessibility bus")
+    joined = time.monotonic_ns()
+    window = mapped_window(digitshifter.process.pid, desktop.environment, lambda: True)
+    close_window(digitshifter, desktop.display.name, window)
+    digitshifter.close()
+    wait_until(lambda: not on_bus(desktop), "the application to leave the bus")
+    return (mapped - started) / 1e6, (joined - started) / 1e6
+
+
+def start_off(display, environment, watch, program, workdir):
+    """exec → mapped with no accessibility bus in reach; in ms."""
+    started = time.monotonic_ns()
+    digitshifter = Program([program], program_environment(environment), workdir, lambda: None)
+    mapped = watch.wait_for_map()
+    window = mapped_window(digitshifter.process.pid, environment, lambda: True)
+    close_window(digitshifter, display.name, window)
+    digitshifter.close()
+    return (mapped - started) / 1e6
+
+
+def start_ups(desktop, program, workdir, runs):
+    """[((on mapped, on the bus), off mapped)], the two taking turns, each
+    first in every other round, after a warm-up round."""
+    plain_display = XDisplay(workdir)
+    bare_bus = None
+    watches = []
+    try:
+        # A session bus for both, so that both ask the desktop portal for the look.
+        bare_bus = bare_session_bus(workdir, plain_display.name)
+        plain = private_environment(workdir, plain_display.name, bare_bus.address)
+        watches = [MapWatch(desktop.display.name), MapWatch(plain_display.name)]
+
+        def on():
+            return start_on(desktop, watches[0], program, workdir)
+
+        def off():
+            return start_off(plain_display, plain, watches[1], program, workdir)
+        results = []
+        for index in range(runs + 1):
+            if index % 2 == 0:
+                pair = (on(), off())
+            else:
+                pair = tuple(reversed((off(), on())))
+            if index > 0:
+                results.append(pair)
+        return results
+    finally:
+        for watch in watches:
+            watch.close()
+        if bare_bus:
+            bare_bus.close()
+        plain_display.close()
+
+
+def context_switches(pid):
+    with open(f"/proc/{pid}/task/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status if "ctxt_switches" in line)
+    return int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+
+
+def idle_switches(desktop, program, orca):
+    """The UI thread's context switches over IDLE_SECONDS, the focus on "Change X"."""
+    window = RealWindow(desktop, program)
+    window.key("Tab")
+    button = next(child for child in walk(window.application) if child.get_name() == "Change X")
+    wait_until(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()],
+               'the focus on "Change X"', pump=desktop.pump)
+    if orca:
+        orca.wait_for_line(lambda line: line == "SPEECH OUTPUT: 'Change X push button.'", "Orca speaking")
+    # Past the frames that the last input and the last question asked for.
+    time.sleep(1)
+    pid = window.program.process.pid
+    before = context_switches(pid)
+    time.sleep(IDLE_SECONDS)
+    count = context_switches(pid) - before
+    window.close()
+    return count
+
+
+def walk(accessible):
+    yield accessible
+    for index in range(accessible.get_child_count()):
+        yield from walk(accessible.get_child_at_index(index))
+
+
+def announcement_times(desktop, program, runs):
+    """Run's action → "Calculating..." and → the result, announced; in ms."""
+    Atspi, GLib = desktop.Atspi, desktop.GLib
+    window = RealWindow(desktop, program)
+    objects = list(walk(window.application))
+    n_entry = [o for o in objects if o.get_role_name() == "entry"][1]
+    change_y = next(o for o in objects if o.get_name() == "Change Y")
+    run = next(o for o in objects if o.get_name() == "Run")
+    arrived = []
+    listener = Atspi.EventListener.new(lambda event: arrived.append((time.monotonic_ns(), event.any_data)))
+    listener.register("object:announcement")
+    desktop.settle()
+    context = GLib.MainContext.default()
+
+    def wait_for(matches):
+        # Blocks in GLib's poll, so an event is dated as soon as it is read.
+        deadline = time.monotonic() + 20
+        while True:
+            for index, (when, message) in enumerate(arrived):
+                if matches(message):
+                    del arrived[:index + 1]
+                    return when
+            if time.monotonic() > deadline:
+                raise Failure(f"no announcement came; had {arrived}")
+            timeout = GLib.timeout_add(100, lambda: False)
+            context.iteration(True)
+            with contextlib.suppress(Exception):
+                GLib.source_remove(timeout)
+
+    times = []
+    for index in range(runs):
+        # A new N each time, so the result line changes each time.
+        n = "4" if index % 2 == 0 else "5"
+        n_entry.set_text_contents(n)
+        change_y.do_action(0)
+        wait_for(lambda message: message.endswith(f"N: {n}"))
+        started = time.monotonic_ns()
+        run.do_action(0)
+        calculating = wait_for(lambda message: message == "Calculating...")
+        result = wait_for(lambda message: f"Smallest {n}-parasitic number:" in message)
+        times.append(((calculating - started) / 1e6, (result - started) / 1e6))
+    listener.deregister("object:announcement")
+    window.close()
+    return times
+
+
+def summary(values, digits=1):
+    return f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
+
+
+def main():
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
+    build = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build")
+    program = os.path.abspath(os.path.join(build, "digitshifter"))
+    load = open("/proc/loadavg").read().split()[:3]
+    with tempfile.TemporaryDirectory(prefix="a11y-figures-") as workdir:
+        with AtspiDesktop(workdir) as desktop:
+            starts = start_ups(desktop, program, workdir, runs)
+
+            quiet, listening = [], []
+            for _ in range(runs):
+                quiet.append(idle_switches(desktop, program, None))
+                orca = desktop.start_orca()
+                listening.append(idle_switches(desktop, program, orca))
+                orca.close()
+                desktop.programs.remove(orca)
+
+            announced = announcement_times(desktop, program, max(runs, 10))
+
+    print(f"{runs} runs each; load average before: {' '.join(load)}\n")
+    print("| bridge | exec → window mapped (ms) | exec → on the accessibility bus (ms) | mapped → on the bus (ms) |")
+    print("|---|---|---|---|")
+    print(f"| on | {summary([on[0] for on, _ in starts])} | {summary([on[1] for on, _ in starts])} "
+          f"| {summary([on[1] - on[0] for on, _ in starts])} |")
+    print(f"| off (a session bus without accessibility bus) | {summary([off for _, off in starts])} | – | – |")
+    ratios = [on[0] / off for on, off in starts]
+    print(f"\non ÷ off, exec → mapped, run by run: {summary(ratios, 2)}\n")
+    print(f"| screen reader | UI thread's context switches over {IDLE_SECONDS} s idle |")
+    print("|---|---|")
+    print(f"| none | {summary(quiet)} |")
+    print(f"| Orca | {summary(listening)} |\n")
+    print("| Run's action (AT-SPI) → | announcement here (ms) |")
+    print("|---|---|")
+    print(f'| "Calculating..." | {summary([c for c, _ in announced])} |')
+    print(f"| the result | {summary([r for _, r in announced])} |")
+
+
+if __name__ == "__main__":
+    main()
