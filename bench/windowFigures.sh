@@ -7,12 +7,12 @@
 # The programs take turns, one run each a round, after one warm-up round: first
 # RUNS rounds of start-ups alone, close together so that each pair compared ran
 # under the same load; then RUNS rounds that also count idle CPU and time Run.
-# Usage: bench/windowFigures.sh [RUNS] [build folder]   (default: 10, build)
+# Usage: bench/windowFigures.sh [RUNS]   (default: 10; builds into build/)
 # Each run's line stays in BUILD/bench/windowFigures-{start,idle}.txt.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
-build=${2:-"$root/build"}
+build=$root/build
 idleSeconds=${IDLE_SECONDS:-5}
 
 "$root/scripts/install-dependencies.sh" build test
@@ -28,7 +28,7 @@ if [ -n "$missing" ]; then
     { $asRoot apt-get update -qq && DEBIAN_FRONTEND=noninteractive $asRoot apt-get install -y -qq --no-install-recommends $missing; } ||
         echo "could not install$missing: left out of the comparison" >&2
 fi
-"$root/scripts/build.sh" "$build" >/dev/null
+"$root/scripts/build.sh" test >/dev/null
 timer="$build/bench/windowTimer"
 startRuns="$build/bench/windowFigures-start.txt"
 idleRuns="$build/bench/windowFigures-idle.txt"
