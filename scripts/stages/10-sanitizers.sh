@@ -1,7 +1,8 @@
 #!/bin/sh
-# Every test but the end-to-end ones again under AddressSanitizer with
-# UndefinedBehaviorSanitizer, then the threading tests under ThreadSanitizer,
-# each in a build folder of its own. Any report ends the test that made it.
+# Every test but the end-to-end ones (the whole program in its window, also
+# through AT-SPI) again under AddressSanitizer with UndefinedBehaviorSanitizer,
+# then the threading tests under ThreadSanitizer, each in a build folder of its
+# own. Any report ends the test that made it.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 jobs=$(nproc)
@@ -21,6 +22,6 @@ check() {
 }
 
 echo "-- AddressSanitizer and UndefinedBehaviorSanitizer"
-check address "$root/build-asan" all -LE e2e
+check address "$root/build-asan" all -LE 'e2e|realWindow'
 echo "-- ThreadSanitizer"
 check thread "$root/build-tsan" threadingTests -L threading
