@@ -5,16 +5,12 @@ on the stand-in window (standInWindow.cpp) in a private desktop.
 Usage: accessibilityScenarios.py --program STAND_IN SCENARIO
 """
 
-import argparse
 import os
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 
-from atspiDesktop import (AtspiDesktop, Failure, Program, SessionBus, XDisplay, adopt_orphans, descendants,
-                          dump_tree, format_tree, private_environment)
+from atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus, descendants,
+                          dump_tree, format_tree, private_environment, run_scenarios)
 
 TITLE = "digitshifter"
 SHOWN = "enabled sensitive showing visible"
@@ -393,17 +389,7 @@ def silent_without_bus(program, workdir):
     bare_bus = standard_bus = None
     try:
         # A session bus that can start nothing: no org.a11y.Bus.
-        services = os.path.join(workdir, "no-services")
-        os.makedirs(services, exist_ok=True)
-        config = os.path.join(workdir, "bare-session.conf")
-        with open(config, "w") as file:
-            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-""")
-        bare_bus = SessionBus(workdir, private_environment(workdir, display.name), config, name="bare-bus")
+        bare_bus = bare_session_bus(workdir, display.name)
         # The standard one would start at-spi-bus-launcher when asked.
         standard_bus = SessionBus(workdir, private_environment(workdir, display.name), name="standard-bus")
         dead = "unix:path=" + os.path.join(workdir, "no-such-socket")
@@ -448,32 +434,8 @@ SCENARIOS = {
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
 
 
-def stop(number, frame):
-    raise KeyboardInterrupt(f"signal {number}")
-
-
 def main():
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted([*SCENARIOS, *WITHOUT_DESKTOP]))
-    arguments = parser.parse_args()
-    program = os.path.abspath(arguments.program)
-
-    started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="atspi-") as workdir:
-        try:
-            if arguments.scenario in WITHOUT_DESKTOP:
-                WITHOUT_DESKTOP[arguments.scenario](program, workdir)
-            else:
-                with AtspiDesktop(workdir) as desktop:
-                    SCENARIOS[arguments.scenario](desktop, program)
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    return run_scenarios(__doc__, SCENARIOS, WITHOUT_DESKTOP, "atspi-")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ shows anything still running. AT-SPI can be set up once per process, so there
 is one AtspiDesktop per process.
 """
 
+import argparse
 import contextlib
 import ctypes
 import ctypes.util
@@ -25,6 +26,7 @@ import queue
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -499,3 +501,32 @@ def format_tree(node, indent=""):
     for child in node["children"]:
         lines.append(format_tree(child, indent + "  "))
     return "\n".join(lines)
+
+
+def run_scenarios(description, scenarios, without_desktop, prefix):
+    """The command line of a scenario file: --program PATH SCENARIO. Scenarios
+    in without_desktop set up what they need from a work folder; the others
+    get an AtspiDesktop of their own."""
+    def stop(number, frame):
+        raise KeyboardInterrupt(f"signal {number}")
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop)
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("scenario", choices=sorted([*scenarios, *without_desktop]))
+    arguments = parser.parse_args()
+    program = os.path.abspath(arguments.program)
+
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix=prefix) as workdir:
+        try:
+            if arguments.scenario in without_desktop:
+                without_desktop[arguments.scenario](program, workdir)
+            else:
+                with AtspiDesktop(workdir) as desktop:
+                    scenarios[arguments.scenario](desktop, program)
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0

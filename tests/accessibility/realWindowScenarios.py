@@ -5,18 +5,13 @@ through AT-SPI and real X input in a private desktop of its own per scenario.
 Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
 """
 
-import argparse
-import os
 import queue
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
-from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans,
-                          bare_session_bus, descendants, dump_tree, format_tree, private_environment, wait_until)
+from atspiDesktop import (WAIT_SECONDS, Failure, Program, XDisplay, adopt_orphans, bare_session_bus, descendants,
+                          dump_tree, format_tree, private_environment, run_scenarios, wait_until)
 from realWindow import TITLE, RealWindow, mapped_window, program_environment
 from xserver import send_delete_window
 
@@ -340,32 +335,8 @@ SCENARIOS = {
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
 
 
-def stop(number, frame):
-    raise KeyboardInterrupt(f"signal {number}")
-
-
 def main():
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted([*SCENARIOS, *WITHOUT_DESKTOP]))
-    arguments = parser.parse_args()
-    program = os.path.abspath(arguments.program)
-
-    started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="atspi-window-") as workdir:
-        try:
-            if arguments.scenario in WITHOUT_DESKTOP:
-                WITHOUT_DESKTOP[arguments.scenario](program, workdir)
-            else:
-                with AtspiDesktop(workdir) as desktop:
-                    SCENARIOS[arguments.scenario](desktop, program)
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    return run_scenarios(__doc__, SCENARIOS, WITHOUT_DESKTOP, "atspi-window-")
 
 
 if __name__ == "__main__":
