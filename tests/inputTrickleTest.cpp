@@ -12,31 +12,11 @@ namespace {
 using Kind = toolkit::InputEvent::Kind;
 
 toolkit::InputEvent key(int code, bool pressed, bool repeat = false) {
-    toolkit::InputEvent event;
-    event.kind = Kind::key;
-    event.code = code;
-    event.pressed = pressed;
-    event.repeat = repeat;
-    return event;
+    return {.kind = Kind::key, .code = code, .pressed = pressed, .repeat = repeat};
 }
-toolkit::InputEvent character(int code) {
-    toolkit::InputEvent event;
-    event.kind = Kind::character;
-    event.code = code;
-    return event;
-}
-toolkit::InputEvent button(bool pressed) {
-    toolkit::InputEvent event;
-    event.kind = Kind::mouseButton;
-    event.pressed = pressed;
-    return event;
-}
-toolkit::InputEvent move(double x) {
-    toolkit::InputEvent event;
-    event.kind = Kind::mouseMove;
-    event.x = x;
-    return event;
-}
+toolkit::InputEvent character(int code) { return {.kind = Kind::character, .code = code}; }
+toolkit::InputEvent button(bool pressed) { return {.kind = Kind::mouseButton, .pressed = pressed}; }
+toolkit::InputEvent move(double x) { return {.kind = Kind::mouseMove, .x = x}; }
 
 constexpr int commandKey = 258;
 bool isCommand(const toolkit::InputEvent& event) {

@@ -19,12 +19,7 @@
 namespace {
 
 toolkit::InputEvent keyPress(int code, int mods = 0) {
-    toolkit::InputEvent event;
-    event.kind = toolkit::InputEvent::Kind::key;
-    event.code = code;
-    event.pressed = true;
-    event.mods = mods;
-    return event;
+    return {.kind = toolkit::InputEvent::Kind::key, .code = code, .pressed = true, .mods = mods};
 }
 
 // The shape of the calculator's window: labels, a spacer, two rows of an

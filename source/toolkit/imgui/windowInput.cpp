@@ -20,13 +20,8 @@ bool isDown(const ImGuiIO& io, int key) { return io.KeysDown[key]; }
 struct glfwCallbacks {
     static void key(GLFWwindow* window, int key, int scancode, int action, int mods) {
         WindowInput& input = inputOf(window);
-        InputEvent event;
-        event.kind = InputEvent::Kind::key;
-        event.code = key;
-        event.scancode = scancode;
-        event.pressed = action != GLFW_RELEASE;
-        event.repeat = action == GLFW_REPEAT;
-        event.mods = mods;
+        const InputEvent event{.kind = InputEvent::Kind::key, .code = key, .scancode = scancode,
+                               .pressed = action != GLFW_RELEASE, .repeat = action == GLFW_REPEAT, .mods = mods};
         input.arrived_ = true;
         const bool taken = input.keyFilter_ && input.keyFilter_(event);
         // The characters a key types come right after it; they belong to whoever took it.
@@ -38,26 +33,15 @@ struct glfwCallbacks {
     static void character(GLFWwindow* window, unsigned int codepoint) {
         WindowInput& input = inputOf(window);
         input.arrived_ = true;
-        if (input.droppingCharacters_) return;
-        InputEvent event;
-        event.kind = InputEvent::Kind::character;
-        event.code = static_cast<int>(codepoint);
-        input.queue(event);
+        if (!input.droppingCharacters_)
+            input.queue({.kind = InputEvent::Kind::character, .code = static_cast<int>(codepoint)});
     }
     static void mouseButton(GLFWwindow* window, int button, int action, int mods) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::mouseButton;
-        event.code = button;
-        event.pressed = action == GLFW_PRESS;
-        event.mods = mods;
-        inputOf(window).queue(event);
+        inputOf(window).queue(
+            {.kind = InputEvent::Kind::mouseButton, .code = button, .pressed = action == GLFW_PRESS, .mods = mods});
     }
     static void pointer(GLFWwindow* window, double x, double y) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::mouseMove;
-        event.x = x;
-        event.y = y;
-        inputOf(window).queue(event);
+        inputOf(window).queue({.kind = InputEvent::Kind::mouseMove, .x = x, .y = y});
     }
     static void pointerEnter(GLFWwindow* window, int entered) {
         if (entered) {
@@ -71,17 +55,10 @@ struct glfwCallbacks {
         }
     }
     static void scroll(GLFWwindow* window, double x, double y) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::scroll;
-        event.x = x;
-        event.y = y;
-        inputOf(window).queue(event);
+        inputOf(window).queue({.kind = InputEvent::Kind::scroll, .x = x, .y = y});
     }
     static void windowFocus(GLFWwindow* window, int focused) {
-        InputEvent event;
-        event.kind = InputEvent::Kind::windowFocus;
-        event.pressed = focused != 0;
-        inputOf(window).queue(event);
+        inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
     // Nothing to hand on, but the window must be drawn again.
     static void windowSize(GLFWwindow* window, int, int) { inputOf(window).arrived_ = true; }
