@@ -31,7 +31,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, die_with_parent, end_group  # noqa: E402
+from xserver import Failure, XDisplay, die_with_parent, end_group, logged, read_line  # noqa: E402
 
 # Every wait for the desktop or the program is bounded by this.
 WAIT_SECONDS = 20.0
@@ -109,7 +109,7 @@ class SessionBus:
                 stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
             os.close(write_end)
             write_end = None
-            self.address = self._read_address(read_end)
+            self.address = read_line(read_end, self.process, WAIT_SECONDS, "the session bus", self.log)
         except BaseException:
             self.close()
             raise
@@ -118,22 +118,8 @@ class SessionBus:
             if write_end is not None:
                 os.close(write_end)
 
-    def _read_address(self, fd):
-        text = b""
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not text.endswith(b"\n"):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise Failure("the session bus did not start:\n" + self.said())
-            chunk = os.read(fd, 256)
-            if not chunk:
-                raise Failure("the session bus did not start:\n" + self.said())
-            text += chunk
-        return text.decode().strip()
-
     def said(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as log:
-            return log.read().decode("utf-8", "replace")
+        return logged(self.log)
 
     def close(self):
         if hasattr(self, "process"):

@@ -45,6 +45,31 @@ def end_group(process, politely=False):
         process.wait(timeout=5)
 
 
+def logged(log):
+    """What a process started with this log file has written to it."""
+    log.flush()
+    with open(log.name, "rb") as file:
+        return file.read().decode("utf-8", "replace")
+
+
+def read_line(fd, process, timeout, name, log):
+    """The line a starting process writes to fd (its display, its address),
+    or a Failure with its log if it ends or keeps silent first."""
+    text = b""
+    deadline = time.monotonic() + timeout
+    while not text.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or process.poll() is not None:
+            raise Failure(f"{name} did not start:\n" + logged(log))
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            chunk = os.read(fd, 256)
+            if not chunk:
+                raise Failure(f"{name} did not start:\n" + logged(log))
+            text += chunk
+    return text.decode().strip()
+
+
 class XDisplay:
     """A private Xvfb on a display number that it picks itself, so tests can
     run side by side. -noreset: a passing client of some other program would
@@ -62,7 +87,7 @@ class XDisplay:
                 start_new_session=True, preexec_fn=die_with_parent)
             os.close(write_end)
             write_end = None
-            self.name = ":" + self._read_number(read_end, timeout)
+            self.name = ":" + read_line(read_end, self.process, timeout, "Xvfb", self.log)
         except BaseException:
             self.close()
             raise
@@ -71,25 +96,8 @@ class XDisplay:
             if write_end is not None:
                 os.close(write_end)
 
-    def _read_number(self, fd, timeout):
-        text = b""
-        deadline = time.monotonic() + timeout
-        while not text.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or self.process.poll() is not None:
-                raise Failure("Xvfb did not start:\n" + self.said())
-            ready, _, _ = select.select([fd], [], [], left)
-            if ready:
-                chunk = os.read(fd, 64)
-                if not chunk:
-                    raise Failure("Xvfb did not start:\n" + self.said())
-                text += chunk
-        return text.decode().strip()
-
     def said(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as log:
-            return log.read().decode("utf-8", "replace")
+        return logged(self.log)
 
     def close(self):
         if hasattr(self, "process"):
