@@ -30,33 +30,17 @@ TextUnit unitFor(AtkTextGranularity granularity) {
     }
 }
 
-gchar* answer(const std::string& text, TextRange range, gint* start, gint* end) {
+// The unit at, before or after offset, its range given back with its text.
+template <TextRange (*rangeOf)(const std::string&, TextUnit, int), typename Unit>
+gchar* textAround(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
+    const std::string& value = textOf(text);
+    const TextRange range = rangeOf(value, unitFor(unit), offset);
     if (start != nullptr) *start = range.start;
     if (end != nullptr) *end = range.end;
-    return g_strdup(substring(text, range.start, range.end).c_str());
+    return g_strdup(substring(value, range.start, range.end).c_str());
 }
 
 gchar* getText(AtkText* text, gint start, gint end) { return g_strdup(substring(textOf(text), start, end).c_str()); }
-
-gchar* getTextAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-    const std::string& value = textOf(text);
-    return answer(value, rangeAt(value, unitFor(boundary), offset), start, end);
-}
-
-gchar* getTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-    const std::string& value = textOf(text);
-    return answer(value, rangeBefore(value, unitFor(boundary), offset), start, end);
-}
-
-gchar* getTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-    const std::string& value = textOf(text);
-    return answer(value, rangeAfter(value, unitFor(boundary), offset), start, end);
-}
-
-gchar* getStringAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
-    const std::string& value = textOf(text);
-    return answer(value, rangeAt(value, unitFor(granularity), offset), start, end);
-}
 
 gunichar getCharacterAt(AtkText* text, gint offset) {
     const std::string character = substring(textOf(text), offset, offset + 1);
@@ -77,10 +61,10 @@ gint getSelectionCount(AtkText*) { return 0; }
 void initTextInterface(gpointer interface, gpointer) {
     auto* text = static_cast<AtkTextIface*>(interface);
     text->get_text = getText;
-    text->get_text_at_offset = getTextAt;
-    text->get_text_before_offset = getTextBefore;
-    text->get_text_after_offset = getTextAfter;
-    text->get_string_at_offset = getStringAt;
+    text->get_text_at_offset = textAround<rangeAt, AtkTextBoundary>;
+    text->get_text_before_offset = textAround<rangeBefore, AtkTextBoundary>;
+    text->get_text_after_offset = textAround<rangeAfter, AtkTextBoundary>;
+    text->get_string_at_offset = textAround<rangeAt, AtkTextGranularity>;
     text->get_character_at_offset = getCharacterAt;
     text->get_character_count = getCharacterCount;
     text->get_caret_offset = getCaretOffset;
