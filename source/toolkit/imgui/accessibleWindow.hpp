@@ -20,7 +20,7 @@ public:
     // Starts the accessibility layer when a screen reader's bus is there.
     void start(Application& application);
 
-    // After each frame or wake-up.
+    // After each frame; every wake-up draws at least one.
     void update();
 
     // True when a screen reader took the key; it then never reaches the window.

@@ -126,7 +126,6 @@ std::optional<std::string> Window::showAndRun() {
             if (framesLeft == 0 && !input.waiting()) events.wait(imgui::sleepLimit(state));
             glfwPollEvents();
             events.dispatchReady();
-            accessible.update();
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
             const bool inputArrived = input.takeArrived();
