@@ -31,7 +31,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, die_with_parent, end_group, logged, read_line  # noqa: E402
+from xserver import AnnouncingDaemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
 
 # Every wait for the desktop or the program is bounded by this.
 WAIT_SECONDS = 20.0
@@ -93,38 +93,18 @@ def wait_until(condition, what, timeout=WAIT_SECONDS, pump=None):
         time.sleep(0.01)
 
 
-class SessionBus:
+class SessionBus(AnnouncingDaemon):
     """A dbus-daemon of its own, with the standard session configuration unless
     given another, so services like org.a11y.Bus are started on demand. Daemons
     it starts write into its log, not into the test's output."""
 
     def __init__(self, workdir, environment, config=None, name="session-bus"):
-        self.log = open(os.path.join(workdir, f"{name}.log"), "wb")
-        read_end, write_end = os.pipe()
         config_option = f"--config-file={config}" if config else "--session"
-        try:
-            self.process = subprocess.Popen(
-                ["dbus-daemon", config_option, "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL, stdout=self.log,
-                stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
-            os.close(write_end)
-            write_end = None
-            self.address = read_line(read_end, self.process, WAIT_SECONDS, "the session bus", self.log)
-        except BaseException:
-            self.close()
-            raise
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-
-    def said(self):
-        return logged(self.log)
-
-    def close(self):
-        if hasattr(self, "process"):
-            end_group(self.process)
-        self.log.close()
+        super().__init__(workdir, f"{name}.log", "the session bus",
+                         lambda fd: ["dbus-daemon", config_option, "--nofork", "--nopidfile",
+                                     f"--print-address={fd}"],
+                         WAIT_SECONDS, environment)
+        self.address = self.announced
 
 
 def bare_session_bus(workdir, display_name):

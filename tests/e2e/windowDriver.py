@@ -22,7 +22,7 @@ from dataclasses import dataclass, replace
 from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
+from xserver import Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
 
 TITLE = "digitshifter"
 SCREEN_SIZE = (1024, 768)
@@ -466,10 +466,7 @@ class DesktopBus:
             ready = left > 0 and select.select([fd], [], [], left)[0]
             chunk = os.read(fd, 4096) if ready else b""
             if not chunk:
-                self.log.flush()
-                with open(self.log.name, "rb") as log:
-                    said = log.read().decode("utf-8", "replace").strip()
-                raise Failure("the stand-in portal did not answer; the bus said:\n" + said)
+                raise Failure("the stand-in portal did not answer; the bus said:\n" + logged(self.log).strip())
             self._pending += chunk
         line, _, self._pending = self._pending.partition(b"\n")
         return line.decode()
@@ -552,9 +549,7 @@ class Session:
 
     def said(self):
         """What the program has printed so far, stdout and stderr together."""
-        self.program_log.flush()
-        with open(self.program_log.name, "rb") as log:
-            return log.read().decode("utf-8", "replace").strip()
+        return logged(self.program_log).strip()
 
     def _keep_evidence(self):
         if self.program_log is not None:

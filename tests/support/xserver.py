@@ -70,24 +70,23 @@ def read_line(fd, process, timeout, name, log):
     return text.decode().strip()
 
 
-class XDisplay:
-    """A private Xvfb on a display number that it picks itself, so tests can
-    run side by side. -noreset: a passing client of some other program would
-    otherwise reset the server, refusing connections meanwhile."""
+class AnnouncingDaemon:
+    """A daemon in a session of its own that, once it is ready, writes one line
+    (its display, its address) to a pipe it inherits; `command` makes its
+    command line from that pipe's descriptor. Its output goes to a log in
+    workdir, not into the test's output."""
 
-    def __init__(self, workdir, screen=(1024, 768), timeout=30.0):
-        self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
+    def __init__(self, workdir, log_name, name, command, timeout, environment=None, politely=False):
+        self.politely = politely
+        self.log = open(os.path.join(workdir, log_name), "wb")
         read_end, write_end = os.pipe()
-        width, height = screen
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-                start_new_session=True, preexec_fn=die_with_parent)
+                command(write_end), pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL,
+                stdout=self.log, stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
             os.close(write_end)
             write_end = None
-            self.name = ":" + read_line(read_end, self.process, timeout, "Xvfb", self.log)
+            self.announced = read_line(read_end, self.process, timeout, name, self.log)
         except BaseException:
             self.close()
             raise
@@ -101,8 +100,22 @@ class XDisplay:
 
     def close(self):
         if hasattr(self, "process"):
-            end_group(self.process, politely=True)
+            end_group(self.process, politely=self.politely)
         self.log.close()
+
+
+class XDisplay(AnnouncingDaemon):
+    """A private Xvfb on a display number that it picks itself, so tests can
+    run side by side. -noreset: a passing client of some other program would
+    otherwise reset the server, refusing connections meanwhile."""
+
+    def __init__(self, workdir, screen=(1024, 768), timeout=30.0):
+        width, height = screen
+        super().__init__(workdir, "xvfb.log", "Xvfb",
+                         lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{width}x{height}x24",
+                                     "-nolisten", "tcp", "-noreset"],
+                         timeout, politely=True)
+        self.name = ":" + self.announced
 
 
 class _ClientMessage(ctypes.Structure):
