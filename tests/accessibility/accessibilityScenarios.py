@@ -253,6 +253,12 @@ def focus_moves(desktop, program):
     finish(stand_in)
 
 
+def next_events(events, count):
+    """The next count events, in order, as (type, role, detail1)."""
+    return [(event.type, event.role, event.detail1)
+            for event in (events.wait_for(lambda event: True) for _ in range(count))]
+
+
 def window_activation(desktop, program):
     types = ("window:create", "window:activate", "window:deactivate", "object:state-changed:active",
              "object:state-changed:focused")
@@ -267,18 +273,14 @@ def window_activation(desktop, program):
         events.wait_for(lambda event: event.type == "object:state-changed:focused" and event.detail1 == 1)
         # The focus goes before the window, and comes back after it.
         stand_in.command("active 0")
-        check_equal("events on deactivation", [(e.type, e.role, e.detail1) for e in (
-            events.wait_for(lambda event: True), events.wait_for(lambda event: True),
-            events.wait_for(lambda event: True))],
-            [("object:state-changed:focused", "entry", 0), ("object:state-changed:active", "frame", 0),
-             ("window:deactivate", "frame", 0)])
+        check_equal("events on deactivation", next_events(events, 3),
+                    [("object:state-changed:focused", "entry", 0), ("object:state-changed:active", "frame", 0),
+                     ("window:deactivate", "frame", 0)])
         check_equal("the inactive frame's states", "active" in states(frame), False)
         stand_in.command("active 1")
-        check_equal("events on activation", [(e.type, e.role, e.detail1) for e in (
-            events.wait_for(lambda event: True), events.wait_for(lambda event: True),
-            events.wait_for(lambda event: True))],
-            [("object:state-changed:active", "frame", 1), ("window:activate", "frame", 0),
-             ("object:state-changed:focused", "entry", 1)])
+        check_equal("events on activation", next_events(events, 3),
+                    [("object:state-changed:active", "frame", 1), ("window:activate", "frame", 0),
+                     ("object:state-changed:focused", "entry", 1)])
     finish(stand_in)
 
 
