@@ -2,7 +2,6 @@
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -13,6 +12,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "../desktop/sessionBus.hpp"
 
 namespace toolkit::atk {
 
@@ -56,25 +57,6 @@ std::optional<std::string> rootWindowBusAddress() {
     xcb_disconnect(connection);
     // Up to a terminating NUL, as the bridge reads it.
     return address.substr(0, address.find('\0'));
-}
-
-// The session bus as libdbus finds it before it would autolaunch one: the
-// variable, else a socket of ours at $XDG_RUNTIME_DIR/bus.
-std::optional<std::string> sessionBusAddress() {
-    if (const char* address = nonEmptyVariable("DBUS_SESSION_BUS_ADDRESS")) {
-        if (std::strstr(address, "autolaunch:") != nullptr) return std::nullopt;
-        return address;
-    }
-    const char* runtimeDirectory = nonEmptyVariable("XDG_RUNTIME_DIR");
-    if (runtimeDirectory == nullptr) return std::nullopt;
-    const std::string path = std::string(runtimeDirectory) + "/bus";
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != geteuid())
-        return std::nullopt;
-    char* escaped = dbus_address_escape_value(path.c_str());
-    std::string address = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return address;
 }
 
 // A private connection to a message bus whose every call waits at most until
@@ -200,7 +182,7 @@ bool accessibilityBusAvailable() {
         if (!address) return false;
         if (!address->empty()) return busListens(*address);
     }
-    const auto session = sessionBusAddress();
+    const auto session = desktop::sessionBusAddress();
     return session && launcherOnSessionBus(*session);
 }
 

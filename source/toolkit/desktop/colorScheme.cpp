@@ -1,8 +1,8 @@
 #include "colorScheme.hpp"
 
 #include <gio/gio.h>
-#include <glib/gstdio.h>
-#include <sys/stat.h>
+
+#include "sessionBus.hpp"
 
 namespace toolkit::desktop {
 
@@ -15,18 +15,6 @@ constexpr const char* appearance = "org.freedesktop.appearance";
 constexpr const char* colorSchemeKey = "color-scheme";
 // The answer is never waited for but by awaitAnswer, which has its own limit.
 constexpr int readTimeoutMilliseconds = 5000;
-
-// Where GLib looks for the session bus before it falls back to starting one
-// with dbus-launch (under X11), which a program of its own must not do.
-bool sessionBusExists() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') return true;
-    gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
-    GStatBuf status;
-    const bool exists = g_stat(socket, &status) == 0 && S_ISSOCK(status.st_mode);
-    g_free(socket);
-    return exists;
-}
 
 bool cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
 
@@ -121,7 +109,8 @@ struct ColorSchemeWatch::State {
 };
 
 ColorSchemeWatch::ColorSchemeWatch() : state_(std::make_unique<State>()) {
-    if (!sessionBusExists()) return;
+    // GLib would launch a bus of its own where none is found.
+    if (!sessionBusAddress()) return;
     state_->asking = true;
     g_bus_get(G_BUS_TYPE_SESSION, state_->cancellable, State::busReady, state_.get());
 }
