@@ -1,5 +1,6 @@
-// Input handed to the window a frame at a time: events that one frame could
-// not tell apart are spread over frames, in their order, and none is lost.
+// Input handed to the window a frame at a time: the widget layer's commands
+// wait for what came before them, typing waits for a control that takes it,
+// and a modifier's change never shares a frame with the key it modified.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +20,15 @@ toolkit::InputEvent button(bool pressed) { return {.kind = Kind::mouseButton, .p
 toolkit::InputEvent move(double x) { return {.kind = Kind::mouseMove, .x = x}; }
 
 constexpr int commandKey = 258;
+constexpr int ctrlKey = 341;
 bool isCommand(const toolkit::InputEvent& event) {
     return event.kind == Kind::key && event.code == commandKey && event.pressed;
 }
+bool isModifier(const toolkit::InputEvent& event) { return event.code == ctrlKey; }
 
 // One letter per event, so a frame reads as a word: m move, b/B button
-// down/up, k/K key 'a' down/up, r a repeat of it, c a character, t/T the command key.
+// down/up, k/K key 'a' down/up, r a repeat of it, c a character, t/T the
+// command key, l/L Ctrl down/up.
 std::string letter(const toolkit::InputEvent& event) {
     switch (event.kind) {
     case Kind::mouseMove: return "m";
@@ -32,6 +36,7 @@ std::string letter(const toolkit::InputEvent& event) {
     case Kind::character: return "c";
     case Kind::key:
         if (event.code == commandKey) return event.pressed ? "t" : "T";
+        if (event.code == ctrlKey) return event.pressed ? "l" : "L";
         if (event.repeat) return "r";
         return event.pressed ? "k" : "K";
     default: return "?";
@@ -44,7 +49,7 @@ std::vector<std::string> frames(const std::vector<toolkit::InputEvent>& events) 
     std::vector<std::string> result;
     while (!trickle.empty()) {
         std::string frame;
-        for (const auto& event : trickle.takeFrame(true, isCommand)) frame += letter(event);
+        for (const auto& event : trickle.takeFrame(true, true, isCommand, isModifier)) frame += letter(event);
         if (frame.empty()) break;  // stuck: the test fails below
         result.push_back(frame);
     }
@@ -68,36 +73,39 @@ TEST_P(InputTrickleCases, SplitsFramesWhereOneFrameCouldNotTellTheEventsApart) {
 INSTANTIATE_TEST_SUITE_P(
     InputTrickle, InputTrickleCases,
     testing::Values(
-        trickleCase{"movesAndTypingShareAFrame", {move(1), move(2), key(a, true), character(a)}, {"mmkc"}},
-        trickleCase{"pressAndReleaseOfAKeyNeverShareAFrame", {key(a, true), key(a, false)}, {"k", "K"}},
-        trickleCase{"repeatsStayWithTheirPress", {key(a, true), key(a, true, true), key(a, false)}, {"kr", "K"}},
-        trickleCase{"clickAndRelease", {move(1), button(true), button(false)}, {"mb", "B"}},
-        trickleCase{"typingAfterAClickWaits", {button(true), key(a, true), character(a)}, {"b", "kc"}},
-        trickleCase{"aClickAfterTypingWaits", {key(a, true), character(a), button(true)}, {"kc", "b"}},
-        trickleCase{"aMoveAfterAClickWaits", {button(true), move(5)}, {"b", "m"}},
+        // Split by the drawing library itself, so they may share a frame here.
+        trickleCase{"clicksMovesAndTypingShareAFrame",
+                    {move(1), button(true), button(false), key(a, true), character(a), key(a, false)}, {"mbBkcK"}},
         trickleCase{"aCommandGoesAlone", {key(a, true), character(a), key(commandKey, true), key(a, false)},
                     {"kc", "t", "K"}},
         trickleCase{"commandsInARowEachGoAlone", {key(commandKey, true), key(commandKey, true, true)}, {"t", "t"}},
-        trickleCase{"typedAheadIntoAClickedEntry",
-                    {move(1), button(true), button(false), key(a, true), character(a), key(a, false),
-                     key(commandKey, true), key(commandKey, false), move(2), button(true), button(false)},
-                    {"mb", "B", "kc", "K", "t", "Tm", "b", "B"}}),
+        trickleCase{"ctrlReleasedAfterTheKeyItModifiesWaits",
+                    {key(ctrlKey, true), key(a, true), key(ctrlKey, false), key(a, false)}, {"lk", "LK"}},
+        trickleCase{"ctrlPressedBeforeTheKeySharesItsFrame", {key(ctrlKey, true), key(a, true)}, {"lk"}},
+        trickleCase{"ctrlAfterAReleaseOnlySharesItsFrame", {key(a, false), key(ctrlKey, true)}, {"Kl"}}),
     [](const testing::TestParamInfo<trickleCase>& named) { return std::string(named.param.name); });
 
 TEST(InputTrickle, HoldsTypingAndWhatFollowsItUntilTheKeyboardIsReady) {
     toolkit::InputTrickle trickle;
     for (const auto& event : {move(1), key(a, true), move(2)}) trickle.push(event);
 
-    const auto early = trickle.takeFrame(false, isCommand);
+    const auto early = trickle.takeFrame(false, true, isCommand, isModifier);
     ASSERT_EQ(early.size(), 1u);
     EXPECT_EQ(early[0].kind, Kind::mouseMove);
-    EXPECT_TRUE(trickle.takeFrame(false, isCommand).empty());
+    EXPECT_TRUE(trickle.takeFrame(false, true, isCommand, isModifier).empty());
 
-    const auto ready = trickle.takeFrame(true, isCommand);
+    const auto ready = trickle.takeFrame(true, true, isCommand, isModifier);
     ASSERT_EQ(ready.size(), 2u);
     EXPECT_EQ(ready[0].kind, Kind::key);
     EXPECT_EQ(ready[1].x, 2);
     EXPECT_TRUE(trickle.empty());
+}
+
+TEST(InputTrickle, HoldsACommandUntilEverythingBeforeItHasBeenSeen) {
+    toolkit::InputTrickle trickle;
+    trickle.push(key(commandKey, true));
+    EXPECT_TRUE(trickle.takeFrame(true, false, isCommand, isModifier).empty());
+    EXPECT_EQ(trickle.takeFrame(true, true, isCommand, isModifier).size(), 1u);
 }
 
 }  // namespace

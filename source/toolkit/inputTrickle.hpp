@@ -1,9 +1,13 @@
 // Input events waiting for the window, handed out one frame's worth at a
-// time. An immediate-mode GUI looks at input once per frame, so events that
-// came in together (typed ahead, or while the program was stalled) must be
-// spread over frames or their order is lost: a key pressed and released in
-// one frame is never seen down, and keys that arrive in the frame whose click
-// puts an entry into editing are skipped, since that entry does not edit yet.
+// time. The drawing library spreads what it is given over frames itself where
+// one frame could not tell events apart (a key's press and release, a click
+// and what follows it); this holds back only what it cannot know of:
+// - the widget layer's own commands (Tab, Enter, Space) act at once, so each
+//   waits until everything before it has been seen, and goes alone;
+// - typing waits until the control it goes to takes keys (an entry that a
+//   command just focused starts editing a frame later);
+// - a modifier's change after another key's press waits for the next frame,
+//   where one frame would see Ctrl+C's C pressed with Ctrl already up.
 #pragma once
 
 #include <deque>
@@ -28,16 +32,16 @@ struct InputEvent {
 
 class InputTrickle {
 public:
+    using Test = std::function<bool(const InputEvent&)>;
+
     void push(const InputEvent& event) { waiting_.push_back(event); }
     bool empty() const { return waiting_.empty(); }
 
-    // The events for the next frame, in order. A frame ends before an event
-    // that the frame could not tell apart from one it already has: a second
-    // change of the same key or button, a click after typing or typing after
-    // a click, a move after a click (the click belongs where it happened), and
-    // any event after or before a command (isCommand), which goes alone.
-    // With keyboardReady false, typing waits (and everything behind it).
-    std::vector<InputEvent> takeFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand);
+    // The events for the next frame, in order. keyboardReady: the focused
+    // control takes keys now; earlierSeen: the drawing library has seen all
+    // it was given before. isModifier tells the modifier keys.
+    std::vector<InputEvent> takeFrame(bool keyboardReady, bool earlierSeen, const Test& isCommand,
+                                      const Test& isModifier);
 
 private:
     std::deque<InputEvent> waiting_;

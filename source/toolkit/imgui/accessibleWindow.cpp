@@ -1,11 +1,7 @@
 #include "accessibleWindow.hpp"
 
 #include <GLFW/glfw3.h>
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/XKBlib.h>
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <X11/X.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,7 +12,7 @@ namespace toolkit::imgui {
 
 namespace {
 
-// X's modifier mask, from GLFW's flags.
+// X's modifier mask, from GLFW's flags: screen readers speak X11's terms on either display server.
 unsigned xModifierState(int mods) {
     unsigned state = 0;
     if (mods & GLFW_MOD_SHIFT) state |= ShiftMask;
@@ -26,20 +22,6 @@ unsigned xModifierState(int mods) {
     if (mods & GLFW_MOD_NUM_LOCK) state |= Mod2Mask;
     if (mods & GLFW_MOD_SUPER) state |= Mod4Mask;
     return state;
-}
-
-std::string utf8(unsigned codePoint) {
-    char text[5];
-    return ImTextCharToUtf8(text, codePoint);
-}
-
-// The text a keysym types: Latin-1 keysyms are their own code points, and
-// keysyms from 0x1000000 on carry one; the rest (Return, Tab, arrows) type none.
-std::string typedText(KeySym keysym) {
-    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-        return utf8(static_cast<unsigned>(keysym));
-    if (keysym >= 0x1000000 && keysym <= 0x110FFFF) return utf8(static_cast<unsigned>(keysym - 0x1000000));
-    return {};
 }
 
 unsigned millisecondsNow() {
@@ -54,8 +36,9 @@ atk::Rect toRect(const Rectangle& drawn) {
 
 }  // namespace
 
-AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame)
-    : glfwWindow_(glfwWindow), window_(window), frame_(frame) {}
+AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
+                                   const DisplayServer& displayServer)
+    : glfwWindow_(glfwWindow), window_(window), frame_(frame), displayServer_(displayServer) {}
 
 void AccessibleWindow::start(Application& application) {
     accessibility_ = atk::Accessibility::start(application, window_, *this);
@@ -67,14 +50,13 @@ void AccessibleWindow::update() {
 
 bool AccessibleWindow::keyTaken(const InputEvent& key) {
     if (!accessibility_) return false;
-    Display* display = glfwGetX11Display();
-    const auto keycode = static_cast<KeyCode>(key.scancode);
+    const KeyName name = displayServer_.keyName(key.code, key.scancode, key.mods);
     atk::KeyEvent event;
     event.pressed = key.pressed;
-    event.keysym = static_cast<unsigned>(XkbKeycodeToKeysym(display, keycode, 0, 0));
+    event.keysym = name.keysym;
     event.state = xModifierState(key.mods);
-    event.text = typedText(XkbKeycodeToKeysym(display, keycode, 0, (key.mods & GLFW_MOD_SHIFT) ? 1 : 0));
-    event.keycode = keycode;
+    event.text = name.text;
+    event.keycode = name.keycode;
     event.timestamp = millisecondsNow();
     return accessibility_->keyEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include "../atk/accessibility.hpp"
 #include "../inputTrickle.hpp"
+#include "displayServer.hpp"
 #include "layout.hpp"
 
 struct GLFWwindow;
@@ -15,7 +16,8 @@ namespace toolkit::imgui {
 
 class AccessibleWindow final : public atk::WindowAccess {
 public:
-    AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame);
+    AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
+                     const DisplayServer& displayServer);
 
     // Starts the accessibility layer when a screen reader's bus is there.
     void start(Application& application);
@@ -40,6 +42,7 @@ private:
     GLFWwindow* glfwWindow_;
     Window& window_;
     const FrameState& frame_;
+    const DisplayServer& displayServer_;
     std::unique_ptr<atk::Accessibility> accessibility_;
     bool changed_ = false;
 };

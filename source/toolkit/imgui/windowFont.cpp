@@ -10,17 +10,20 @@ namespace {
 
 constexpr float basePixelSize = 16.0f;
 
-WindowFont buildFont(float scale) {
+WindowFont buildFont(float layoutScale, float rasterScale) {
     WindowFont font;
     font.atlas = std::make_unique<ImFontAtlas>();
-    const float pixelSize = std::round(basePixelSize * scale);
+    const float pixelSize = std::round(basePixelSize * rasterScale);
+    // Drawn at the layout's size: where the window system scales the picture
+    // up itself, text made at its scale and drawn smaller comes out sharp.
+    font.globalScale = basePixelSize * layoutScale / pixelSize;
     const auto fontPath = findSansSerifFont();
     if (!fontPath || font.atlas->AddFontFromFileTTF(fontPath->c_str(), pixelSize) == nullptr) {
         // The built-in font is small, so it is scaled up rather than shown at 13 px.
         ImFontConfig builtIn;
-        builtIn.SizePixels = std::round(13.0f * scale);
+        builtIn.SizePixels = std::round(13.0f * rasterScale);
         font.atlas->AddFontDefault(&builtIn);
-        font.globalScale = pixelSize / builtIn.SizePixels;
+        font.globalScale = basePixelSize * layoutScale / builtIn.SizePixels;
     }
     // The texture in the form the OpenGL backend asks for, made here too.
     unsigned char* pixels = nullptr;
@@ -32,6 +35,8 @@ WindowFont buildFont(float scale) {
 
 }  // namespace
 
-std::future<WindowFont> loadWindowFont(float scale) { return std::async(std::launch::async, buildFont, scale); }
+std::future<WindowFont> loadWindowFont(float layoutScale, float rasterScale) {
+    return std::async(std::launch::async, buildFont, layoutScale, rasterScale);
+}
 
 }  // namespace toolkit::imgui

@@ -12,11 +12,11 @@ namespace toolkit::imgui {
 
 struct WindowFont {
     std::unique_ptr<ImFontAtlas> atlas;  // built; hand it to ImGui::CreateContext
-    float globalScale = 1.0f;            // for the built-in font, drawn larger than it is made
+    float globalScale = 1.0f;            // drawn at this times the size it is made at
 };
 
-// Text at 16 px times the screen's scale, in the desktop's sans-serif font
-// (ImGui's built-in one when there is none it can read).
-std::future<WindowFont> loadWindowFont(float scale);
+// Text at 16 px times layoutScale, made at 16 px times rasterScale, in the
+// desktop's sans-serif font (ImGui's built-in one when there is none it can read).
+std::future<WindowFont> loadWindowFont(float layoutScale, float rasterScale);
 
 }  // namespace toolkit::imgui

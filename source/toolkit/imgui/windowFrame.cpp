@@ -84,7 +84,7 @@ bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), loop.frame);
         if (loop.frame.takenByPointer != nullptr) owner.setFocus(loop.frame.takenByPointer);
         // An entry in editing keeps Ctrl+C for its own selection.
-        if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_C, false)) {
+        if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_C, false)) {
             const std::string copyable = copyableText(*content);
             if (!copyable.empty()) ImGui::SetClipboardText(copyable.c_str());
         }

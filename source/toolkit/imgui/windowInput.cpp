@@ -2,9 +2,12 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <utility>
+
+#include "imguiKeys.hpp"
 
 namespace toolkit::imgui {
 
@@ -12,7 +15,7 @@ namespace {
 
 WindowInput& inputOf(GLFWwindow* window) { return *static_cast<WindowInput*>(glfwGetWindowUserPointer(window)); }
 
-bool isDown(const ImGuiIO& io, int key) { return io.KeysDown[key]; }
+bool isModifier(const InputEvent& event) { return isModifierKey(event.code); }
 
 }  // namespace
 
@@ -20,14 +23,16 @@ bool isDown(const ImGuiIO& io, int key) { return io.KeysDown[key]; }
 struct glfwCallbacks {
     static void key(GLFWwindow* window, int key, int scancode, int action, int mods) {
         WindowInput& input = inputOf(window);
-        const InputEvent event{.kind = InputEvent::Kind::key, .code = key, .scancode = scancode,
-                               .pressed = action != GLFW_RELEASE, .repeat = action == GLFW_REPEAT, .mods = mods};
+        InputEvent event{.kind = InputEvent::Kind::key, .code = key, .scancode = scancode,
+                         .pressed = action != GLFW_RELEASE, .repeat = action == GLFW_REPEAT, .mods = mods};
         input.arrived_ = true;
         const bool taken = input.keyFilter_ && input.keyFilter_(event);
         // The characters a key types come right after it; they belong to whoever took it.
         input.droppingCharacters_ = taken && event.pressed;
         // A release always goes on: the window may have seen the press.
         if (taken && event.pressed) return;
+        // Named as typed now, while this layout is the active one.
+        event.code = keyAsTyped(key, scancode, mods);
         input.queue(event);
     }
     static void character(GLFWwindow* window, unsigned int codepoint) {
@@ -45,7 +50,7 @@ struct glfwCallbacks {
     }
     static void pointerEnter(GLFWwindow* window, int entered) {
         if (entered) {
-            // Where it entered comes with the next move; until then, ask.
+            // The pointer may rest where it entered: a click there needs no move first.
             double x = 0;
             double y = 0;
             glfwGetCursorPos(window, &x, &y);
@@ -67,6 +72,8 @@ struct glfwCallbacks {
 
 WindowInput::WindowInput(GLFWwindow* window) : window_(window) {
     glfwSetWindowUserPointer(window, this);
+    // NumLock's state comes with every key, for the keypad's two uses.
+    glfwSetInputMode(window, GLFW_LOCK_KEY_MODS, GLFW_TRUE);
     glfwSetKeyCallback(window, glfwCallbacks::key);
     glfwSetCharCallback(window, glfwCallbacks::character);
     glfwSetMouseButtonCallback(window, glfwCallbacks::mouseButton);
@@ -76,10 +83,11 @@ WindowInput::WindowInput(GLFWwindow* window) : window_(window) {
     glfwSetWindowFocusCallback(window, glfwCallbacks::windowFocus);
     glfwSetWindowSizeCallback(window, glfwCallbacks::windowSize);
     glfwSetWindowRefreshCallback(window, glfwCallbacks::windowRefresh);
-    pointerX_ = pointerY_ = -FLT_MAX;
 }
 
 WindowInput::~WindowInput() { glfwSetWindowUserPointer(window_, nullptr); }
+
+bool WindowInput::waiting() const { return !trickle_.empty() || !ImGui::GetCurrentContext()->InputEventsQueue.empty(); }
 
 bool WindowInput::takeArrived() { return std::exchange(arrived_, false); }
 
@@ -90,45 +98,49 @@ void WindowInput::queue(const InputEvent& event) {
 
 void WindowInput::feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                             const std::function<void(const InputEvent&)>& runCommand) {
-    for (const InputEvent& event : trickle_.takeFrame(keyboardReady, isCommand)) {
+    const bool earlierSeen = ImGui::GetCurrentContext()->InputEventsQueue.empty();
+    for (const InputEvent& event : trickle_.takeFrame(keyboardReady, earlierSeen, isCommand, isModifier)) {
         if (isCommand(event)) runCommand(event);
         else apply(event);
     }
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(static_cast<float>(pointerX_), static_cast<float>(pointerY_));
-    for (int button = 0; button < 5; ++button) io.MouseDown[button] = buttonsDown_[button];
 }
 
 void WindowInput::apply(const InputEvent& event) {
     ImGuiIO& io = ImGui::GetIO();
     switch (event.kind) {
-    case InputEvent::Kind::key:
-        if (event.code < 0 || event.code >= static_cast<int>(sizeof io.KeysDown)) break;
-        io.KeysDown[event.code] = event.pressed;
+    case InputEvent::Kind::key: {
         // From the keys rather than the event's flags, which lag behind a modifier's own press.
-        io.KeyCtrl = isDown(io, GLFW_KEY_LEFT_CONTROL) || isDown(io, GLFW_KEY_RIGHT_CONTROL);
-        io.KeyShift = isDown(io, GLFW_KEY_LEFT_SHIFT) || isDown(io, GLFW_KEY_RIGHT_SHIFT);
-        io.KeyAlt = isDown(io, GLFW_KEY_LEFT_ALT) || isDown(io, GLFW_KEY_RIGHT_ALT);
-        io.KeySuper = isDown(io, GLFW_KEY_LEFT_SUPER) || isDown(io, GLFW_KEY_RIGHT_SUPER);
+        if (isModifierKey(event.code)) {
+            modifiersDown_[event.code - GLFW_KEY_LEFT_SHIFT] = event.pressed;
+            const auto down = [this](int left, int right) {
+                return modifiersDown_[left - GLFW_KEY_LEFT_SHIFT] || modifiersDown_[right - GLFW_KEY_LEFT_SHIFT];
+            };
+            io.AddKeyEvent(ImGuiMod_Ctrl, down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL));
+            io.AddKeyEvent(ImGuiMod_Shift, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
+            io.AddKeyEvent(ImGuiMod_Alt, down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
+            io.AddKeyEvent(ImGuiMod_Super, down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
+        }
+        const ImGuiKey key = imguiKey(event.code);
+        if (key != ImGuiKey_None) io.AddKeyEvent(key, event.pressed);
         break;
+    }
     case InputEvent::Kind::character:
         io.AddInputCharacter(static_cast<unsigned int>(event.code));
         break;
     case InputEvent::Kind::mouseButton:
-        if (event.code >= 0 && event.code < 5) buttonsDown_[event.code] = event.pressed;
+        if (event.code >= 0 && event.code < ImGuiMouseButton_COUNT) io.AddMouseButtonEvent(event.code, event.pressed);
         break;
     case InputEvent::Kind::mouseMove:
-        pointerX_ = event.x;
-        pointerY_ = event.y;
+        io.AddMousePosEvent(static_cast<float>(event.x), static_cast<float>(event.y));
         break;
     case InputEvent::Kind::scroll:
-        io.MouseWheelH += static_cast<float>(event.x);
-        io.MouseWheel += static_cast<float>(event.y);
+        io.AddMouseWheelEvent(static_cast<float>(event.x), static_cast<float>(event.y));
         break;
     case InputEvent::Kind::windowFocus:
-        io.AddFocusEvent(event.pressed);
+        // ImGui lets go of every key and button as the window loses the keyboard.
         if (!event.pressed)
-            for (bool& down : buttonsDown_) down = false;
+            for (bool& down : modifiersDown_) down = false;
+        io.AddFocusEvent(event.pressed);
         break;
     }
 }

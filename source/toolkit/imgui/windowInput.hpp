@@ -1,7 +1,6 @@
-// Input from GLFW on its way to ImGui (1.86), through the widget layer's
-// trickle: GLFW's callbacks only queue events, and each frame is handed the
-// events it can tell apart. The backend still polls the pointer and buttons
-// itself, so after its NewFrame our own record of them is put back.
+// Input from GLFW on its way to ImGui, through the widget layer's trickle:
+// GLFW's callbacks only queue events, and each frame is handed those it may
+// see now; ImGui's own queue spreads them further over frames.
 #pragma once
 
 #include <functional>
@@ -26,13 +25,13 @@ public:
 
     void setKeyFilter(KeyFilter filter) { keyFilter_ = std::move(filter); }
 
-    bool waiting() const { return !trickle_.empty(); }
+    // Events that no frame has taken yet, here or in ImGui's own queue.
+    bool waiting() const;
 
     // True when an event came in since the last call.
     bool takeArrived();
 
-    // Call between the backend's NewFrame and ImGui::NewFrame. Commands go to
-    // runCommand instead of ImGui.
+    // Call before ImGui::NewFrame. Commands go to runCommand instead of ImGui.
     void feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                    const std::function<void(const InputEvent&)>& runCommand);
 
@@ -46,10 +45,7 @@ private:
     KeyFilter keyFilter_;
     bool arrived_ = false;
     bool droppingCharacters_ = false;  // after a key that the filter took
-    bool hovering_ = false;
-    double pointerX_ = 0;
-    double pointerY_ = 0;
-    bool buttonsDown_[5] = {};
+    bool modifiersDown_[8] = {};      // GLFW's eight modifier keys, in its order
 };
 
 }  // namespace toolkit::imgui

@@ -2,22 +2,22 @@
 // sleeps until something happens, draws, and closes. With windowFrame.cpp the
 // only code that drives GLFW and Dear ImGui.
 #include <GLFW/glfw3.h>
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 
-#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "../desktop/colorScheme.hpp"
 #include "../focusChain.hpp"
 #include "../window.hpp"
 #include "accessibleWindow.hpp"
 #include "contextCreation.hpp"
-#include "eventWait.hpp"
+#include "displayServer.hpp"
+#include "glibWait.hpp"
 #include "theme.hpp"
 #include "windowFont.hpp"
 #include "windowFrame.hpp"
@@ -34,10 +34,6 @@ constexpr int framesPerWakeUp = 3;
 // made (measured 1 to 14); the first frame waits this long at most for it.
 constexpr std::chrono::milliseconds firstLookWait{50};
 
-std::string lastGlfwError = "unknown error";
-
-void rememberGlfwError(int, const char* description) { lastGlfwError = description; }
-
 void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, const imgui::WindowFont& font) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(font.atlas.get());
@@ -50,15 +46,11 @@ void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, co
 
     // Input reaches ImGui through WindowInput, not the backend's callbacks.
     ImGui_ImplGlfw_InitForOpenGL(window, false);
+    // Told the pointer is over the window, the backend leaves its position to
+    // our events instead of polling it, which would jump ahead of the queue.
+    ImGui_ImplGlfw_CursorEnterCallback(window, GLFW_TRUE);
+    io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     ImGui_ImplOpenGL2_Init();
-}
-
-// The screen's scale (Xft.dpi / 96 on X11), never below 1.
-float screenScale() {
-    float scaleX = 1.0f;
-    float scale = 1.0f;
-    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scale);
-    return std::max(scale, 1.0f);
 }
 
 void tearDownImGui() {
@@ -72,34 +64,41 @@ void tearDownImGui() {
 std::optional<std::string> Window::showAndRun() {
     // First, so that GLib connects to the bus while the window is made.
     desktop::ColorSchemeWatch colorScheme;
-    glfwSetErrorCallback(rememberGlfwError);
-    if (glfwInit() == GLFW_FALSE) return lastGlfwError;
-    const float scale = screenScale();
-    auto fontLoading = imgui::loadWindowFont(scale);
+    auto started = imgui::startDisplayServer();
+    if (auto* failure = std::get_if<std::string>(&started)) return *failure;
+    const auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
+    const imgui::DrawingScale scale = displayServer->scale();
+    auto fontLoading = imgui::loadWindowFont(scale.layout, scale.font);
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, title_.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, title_.c_str());
+    // The desktop entry's name, so that docks show its icon for the window.
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, title_.c_str());
     GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
     // Outlives the ImGui context, which only borrows it.
     const imgui::WindowFont font = fontLoading.get();
     if (window == nullptr) {
+        const std::string failure = imgui::lastDisplayError();
         glfwTerminate();
-        return lastGlfwError;
+        return failure;
     }
     glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
-    setUpImGui(window, colorScheme.current(), scale, font);
-    colorScheme.onChange(imgui::applyLook);
+    glfwSwapInterval(displayServer->swapInterval());
+    setUpImGui(window, colorScheme.current(), scale.layout, font);
+    bool lookChanged = false;
+    colorScheme.onChange([&lookChanged](desktop::ColorScheme scheme) {
+        imgui::applyLook(scheme);
+        lookChanged = true;
+    });
     colorScheme.awaitAnswer(firstLookWait);
 
     {
         imgui::WindowInput input(window);
-        imgui::EventWait events(glfwGetX11Display());
         imgui::FrameLoop state;
-        imgui::AccessibleWindow accessible(window, *this, state.frame);
+        imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
         // A screen reader hears every key first and may keep it for itself.
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
@@ -119,20 +118,27 @@ std::optional<std::string> Window::showAndRun() {
         accessible.start(application_);
 
         const auto uiQueue = application_.uiQueue();
-        uiQueue->setWaker(imgui::EventWait::wake);
+        uiQueue->setWaker(imgui::wakeDisplayServer);
 
         int framesLeft = framesPerWakeUp;
         while (!glfwWindowShouldClose(window)) {
-            if (framesLeft == 0 && !input.waiting()) events.wait(imgui::sleepLimit(state));
+            bool timedOut = false;
+            if (framesLeft == 0 && !input.waiting()) timedOut = displayServer->wait(imgui::sleepLimit(state));
             glfwPollEvents();
-            events.dispatchReady();
+            imgui::GlibWait::dispatchReady();
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
-                framesLeft == 0)
+                std::exchange(lookChanged, false) || timedOut)
                 framesLeft = framesPerWakeUp;
+            // A wake-up that brought nothing to show draws nothing: on Wayland every
+            // frame brings the compositor's answers to it, which would wake us again.
+            if (framesLeft == 0) {
+                accessible.update();
+                continue;
+            }
             imgui::drawFrame(window, *this, input, state);
             accessible.update();
             --framesLeft;

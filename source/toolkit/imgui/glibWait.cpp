@@ -1,6 +1,5 @@
-#include "eventWait.hpp"
+#include "glibWait.hpp"
 
-#include <X11/Xlib.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -9,19 +8,13 @@
 
 namespace toolkit::imgui {
 
-// The context is held for the window's whole life, so GLib's sources are
-// ours to dispatch and a wake-up from another thread reaches our poll.
-EventWait::EventWait(_XDisplay* display) : display_(display) { g_main_context_acquire(nullptr); }
+GlibWait::GlibWait() { g_main_context_acquire(nullptr); }
 
-EventWait::~EventWait() { g_main_context_release(nullptr); }
+GlibWait::~GlibWait() { g_main_context_release(nullptr); }
 
-// GLib's own steps for one iteration, with the X connection added to its
-// poll: attaching a source for it each time would itself wake the poll.
-void EventWait::wait(std::optional<double> timeoutSeconds) {
-    // Sends what drawing left buffered and reads what already came: events
-    // read into Xlib's queue no longer show on the connection.
-    if (XEventsQueued(display_, QueuedAfterFlush) > 0) return;
-
+// GLib's own steps for one iteration, with the display's descriptors added to
+// its poll: attaching a source for them each time would itself wake the poll.
+GlibWait::Woken GlibWait::poll(std::span<const int> descriptors, std::optional<double> timeoutSeconds) {
     GMainContext* context = g_main_context_default();
     gint maxPriority = 0;
     g_main_context_prepare(context, &maxPriority);
@@ -37,23 +30,29 @@ void EventWait::wait(std::optional<double> timeoutSeconds) {
         fds.resize(static_cast<std::size_t>(needed));
     }
     const auto glibFds = static_cast<gint>(fds.size());
-    fds.push_back({ConnectionNumber(display_), G_IO_IN, 0});
+    for (const int fd : descriptors) fds.push_back({fd, G_IO_IN, 0});
 
     gint timeout = glibTimeout;
+    bool oursIsFirst = false;
     if (timeoutSeconds) {
         const auto ours = static_cast<gint>(std::ceil(*timeoutSeconds * 1000));
-        timeout = timeout < 0 ? ours : std::min(timeout, ours);
+        oursIsFirst = timeout < 0 || ours <= timeout;
+        timeout = oursIsFirst ? ours : timeout;
     }
-    g_poll(fds.data(), static_cast<guint>(fds.size()), timeout);
+    const gint ready = g_poll(fds.data(), static_cast<guint>(fds.size()), timeout);
+    Woken woken;
+    woken.timedOut = ready == 0 && oursIsFirst;
+    woken.readable = std::any_of(fds.begin() + glibFds, fds.end(), [](const GPollFD& fd) { return fd.revents != 0; });
     if (g_main_context_check(context, maxPriority, fds.data(), glibFds)) g_main_context_dispatch(context);
+    return woken;
 }
 
-void EventWait::dispatchReady() {
+void GlibWait::dispatchReady() {
     // Bounded, so a source that is always ready cannot hold the window up.
     for (int round = 0; round < 64 && g_main_context_iteration(nullptr, FALSE); ++round) {
     }
 }
 
-void EventWait::wake() { g_main_context_wakeup(nullptr); }
+void GlibWait::wake() { g_main_context_wakeup(nullptr); }
 
 }  // namespace toolkit::imgui

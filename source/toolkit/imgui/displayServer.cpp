@@ -1,0 +1,56 @@
+#include "displayServer.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+
+#include "glibWait.hpp"
+#include "platformDisplays.hpp"
+
+namespace toolkit::imgui {
+
+namespace {
+
+std::string lastGlfwError = "unknown error";
+
+void rememberGlfwError(int, const char* description) { lastGlfwError = description; }
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A compositor to try: named by WAYLAND_SOCKET, or by WAYLAND_DISPLAY where
+// libwayland can find it (a relative name needs XDG_RUNTIME_DIR, and without
+// it libwayland prints a complaint of its own). GLFW alone would also try
+// "wayland-0" when nothing names one.
+bool compositorNamed() {
+    if (isSet("WAYLAND_SOCKET")) return true;
+    if (!isSet("WAYLAND_DISPLAY")) return false;
+    return std::getenv("WAYLAND_DISPLAY")[0] == '/' || isSet("XDG_RUNTIME_DIR");
+}
+
+bool startGlfwOn(int platform) {
+    glfwInitHint(GLFW_PLATFORM, platform);
+    return glfwInit() == GLFW_TRUE;
+}
+
+}  // namespace
+
+void wakeDisplayServer() { GlibWait::wake(); }
+
+std::string lastDisplayError() { return lastGlfwError; }
+
+std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer() {
+    glfwSetErrorCallback(rememberGlfwError);
+    const bool wayland = compositorNamed();
+    if (wayland) {
+        rememberTimersBeforeGlfw();
+        if (startGlfwOn(GLFW_PLATFORM_WAYLAND)) return makeWaylandDisplay();
+    }
+    // With no display named at all, X11's complaint is the one to show.
+    if ((!wayland || isSet("DISPLAY")) && startGlfwOn(GLFW_PLATFORM_X11)) return makeX11Display();
+    return lastGlfwError;
+}
+
+}  // namespace toolkit::imgui

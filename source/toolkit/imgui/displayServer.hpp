@@ -1,0 +1,59 @@
+// What differs between X11 and Wayland for the window: how the loop sleeps,
+// what a key is called for screen readers, and the scale it draws at. One
+// implementation per display server, chosen once as GLFW starts; nothing else
+// asks which one it runs on.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace toolkit::imgui {
+
+// The key as X11 names it, which is how screen readers match their commands.
+struct KeyName {
+    unsigned keysym = 0;  // with no modifier applied (the group's first level)
+    std::string text;     // what it types with the given modifiers, UTF-8, or empty
+    unsigned short keycode = 0;
+};
+
+// Sizes are laid out in window units times `layout`; the font is rasterised
+// at `font` times its size, so text stays sharp where the window system
+// scales the picture up itself (Wayland's buffer scale).
+struct DrawingScale {
+    float layout = 1.0f;
+    float font = 1.0f;
+};
+
+class DisplayServer {
+public:
+    virtual ~DisplayServer() = default;
+
+    // Sleeps until input comes on the display connection, a source of GLib's
+    // main context is ready (served here too), another thread calls wake(),
+    // or the timeout passes. True when it was the timeout.
+    virtual bool wait(std::optional<double> timeoutSeconds) = 0;
+
+    // GLFW's key, the window system's own number for it, and the modifiers held.
+    virtual KeyName keyName(int key, int scancode, int mods) const = 0;
+
+    // For a window on the primary screen.
+    virtual DrawingScale scale() const = 0;
+
+    // Whether buffer swaps wait for the screen: where a hidden window gets no
+    // frame events (Wayland), a waiting swap would stall the loop for good.
+    virtual int swapInterval() const = 0;
+};
+
+// Safe from any thread: ends a wait in progress, or the next one.
+void wakeDisplayServer();
+
+// Starts GLFW on Wayland when the session names a compositor and it answers,
+// else on X11; the window system's reason when neither can be had.
+std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer();
+
+// GLFW's last complaint, for a window that could not be made.
+std::string lastDisplayError();
+
+}  // namespace toolkit::imgui

@@ -1,0 +1,17 @@
+// The display servers' own halves of DisplayServer, each made once GLFW has
+// started on it.
+#pragma once
+
+#include <memory>
+
+#include "displayServer.hpp"
+
+namespace toolkit::imgui {
+
+std::unique_ptr<DisplayServer> makeX11Display();
+std::unique_ptr<DisplayServer> makeWaylandDisplay();
+
+// Call before GLFW starts on Wayland: its own timers are told apart from those before.
+void rememberTimersBeforeGlfw();
+
+}  // namespace toolkit::imgui

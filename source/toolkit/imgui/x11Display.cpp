@@ -1,0 +1,73 @@
+// The X11 side: GLFW's X connection, X's own key names, and Xft.dpi as the scale.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/XKBlib.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "glibWait.hpp"
+#include "platformDisplays.hpp"
+
+namespace toolkit::imgui {
+
+namespace {
+
+std::string utf8(unsigned codePoint) {
+    char text[5];
+    return ImTextCharToUtf8(text, codePoint);
+}
+
+// The text a keysym types: Latin-1 keysyms are their own code points, and
+// keysyms from 0x1000000 on carry one; the rest (Return, Tab, arrows) type none.
+std::string typedText(KeySym keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        return utf8(static_cast<unsigned>(keysym));
+    if (keysym >= 0x1000000 && keysym <= 0x110FFFF) return utf8(static_cast<unsigned>(keysym - 0x1000000));
+    return {};
+}
+
+class X11Display final : public DisplayServer {
+public:
+    X11Display() : display_(glfwGetX11Display()) {}
+
+    bool wait(std::optional<double> timeoutSeconds) override {
+        // Sends what drawing left buffered and reads what already came: events
+        // read into Xlib's queue no longer show on the connection.
+        if (XEventsQueued(display_, QueuedAfterFlush) > 0) return false;
+        const int connection = ConnectionNumber(display_);
+        return glib_.poll({&connection, 1}, timeoutSeconds).timedOut;
+    }
+
+    KeyName keyName(int, int scancode, int mods) const override {
+        const auto keycode = static_cast<KeyCode>(scancode);
+        KeyName name;
+        name.keysym = static_cast<unsigned>(XkbKeycodeToKeysym(display_, keycode, 0, 0));
+        name.text = typedText(XkbKeycodeToKeysym(display_, keycode, 0, (mods & GLFW_MOD_SHIFT) ? 1 : 0));
+        name.keycode = keycode;
+        return name;
+    }
+
+    // Xft.dpi / 96: X11 windows are sized in pixels, so everything grows by it.
+    DrawingScale scale() const override {
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
+        const float scale = std::max(scaleY, 1.0f);
+        return {scale, scale};
+    }
+
+    int swapInterval() const override { return 1; }
+
+private:
+    Display* display_;
+    GlibWait glib_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayServer> makeX11Display() { return std::make_unique<X11Display>(); }
+
+}  // namespace toolkit::imgui
