@@ -8,8 +8,8 @@ of its close request with status 0 and nothing printed.
 usage: stalledBus.py --program DIGITSHIFTER CASE
        stalledBus.py --program DIGITSHIFTER --measure RUNS
 --measure starts the program RUNS times in every case, the cases taking turns,
-and prints the median time from exec to the window mapped for each, no bus
-first.
+and prints the median time from exec to the window mapped for each, beside
+no bus and a session bus that answers.
 """
 
 import argparse
@@ -18,7 +18,6 @@ import os
 import signal
 import socket
 import statistics
-import subprocess
 import sys
 import threading
 import time
@@ -130,6 +129,11 @@ def no_bus(stack, workdir):
     return {}, None
 
 
+def healthy_session_bus(stack, workdir):
+    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "session-bus")))
+    return {"DBUS_SESSION_BUS_ADDRESS": bus.address}, None
+
+
 def stopped_session_bus(stack, workdir):
     bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "stopped-bus")))
     os.kill(bus.process.pid, signal.SIGSTOP)
@@ -161,6 +165,8 @@ def silent_accessibility_root_property(stack, workdir):
 
 CASES = {
     "noBus": no_bus,
+    # Neither portal nor accessibility bus on it: what the stalled accessibility buses compare with.
+    "healthySessionBus": healthy_session_bus,
     "stoppedSessionBus": stopped_session_bus,
     "silentSessionBus": silent_session_bus,
     "slowSessionBus": slow_session_bus,
