@@ -13,10 +13,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libdbus's timeout for a call: what is left until the deadline, 0 when none is.
-int millisecondsLeft(Clock::time_point deadline) {
+// What is left until the deadline, or nullopt when nothing is.
+std::optional<int> millisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    if (left <= 0) return std::nullopt;
+    return static_cast<int>(left);
+}
+
+// The bus's reply, or nullptr after an error reply or the deadline; the caller unrefs it.
+DBusMessage* ask(DBusConnection* connection, DBusMessage* message, Clock::time_point deadline) {
+    const auto left = millisecondsLeft(deadline);
+    if (!left || message == nullptr) return nullptr;
+    return dbus_connection_send_with_reply_and_block(connection, message, *left, nullptr);
 }
 
 // The AT_SPI_BUS property of the X root window, empty when it has none;
@@ -57,11 +65,8 @@ bool busAnswers(const std::string& address, Clock::time_point deadline) {
     DBusConnection* connection = dbus_connection_open_private(address.c_str(), nullptr);
     if (connection == nullptr) return false;
     DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-    DBusMessage* reply = nullptr;
-    if (hello != nullptr) {
-        reply = dbus_connection_send_with_reply_and_block(connection, hello, millisecondsLeft(deadline), nullptr);
-        dbus_message_unref(hello);
-    }
+    DBusMessage* reply = ask(connection, hello, deadline);
+    if (hello != nullptr) dbus_message_unref(hello);
     if (reply != nullptr) dbus_message_unref(reply);
     dbus_connection_close(connection);
     dbus_connection_unref(connection);
@@ -75,16 +80,15 @@ std::optional<std::string> launcherAddress(Clock::time_point deadline) {
     DBusConnection* session = dbus_bus_get(DBUS_BUS_SESSION, nullptr);
     if (session == nullptr) return std::nullopt;
     std::optional<std::string> address;
-    DBusMessage* ask = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-    if (ask != nullptr) {
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, ask, millisecondsLeft(deadline), nullptr);
-        dbus_message_unref(ask);
-        const char* text = nullptr;
-        if (reply != nullptr && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
-            text != nullptr && *text != '\0')
-            address = text;
-        if (reply != nullptr) dbus_message_unref(reply);
-    }
+    DBusMessage* getAddress =
+        dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    DBusMessage* reply = ask(session, getAddress, deadline);
+    if (getAddress != nullptr) dbus_message_unref(getAddress);
+    const char* text = nullptr;
+    if (reply != nullptr && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+        text != nullptr && *text != '\0')
+        address = text;
+    if (reply != nullptr) dbus_message_unref(reply);
     dbus_connection_unref(session);
     return address;
 }
