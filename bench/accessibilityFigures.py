@@ -17,10 +17,7 @@ Usage: bench/accessibilityFigures.py [RUNS] [BUILD]   (default: 10, build)
 """
 
 import contextlib
-import ctypes
-import ctypes.util
 import os
-import select
 import statistics
 import subprocess
 import sys
@@ -32,51 +29,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "accessibility"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 from atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until  # noqa: E402
 from realWindow import TITLE, RealWindow, mapped_window, program_environment  # noqa: E402
-from xserver import Failure, XDisplay, send_delete_window  # noqa: E402
+from xserver import Failure, MapWatch, XDisplay, send_delete_window  # noqa: E402
 
 IDLE_SECONDS = 5
-MAP_NOTIFY = 19
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-
-class MapWatch:
-    """MapNotify of the root window's children, on a connection of its own."""
-
-    def __init__(self, display_name):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        for name in ("XDefaultRootWindow",):
-            getattr(self.x11, name).restype = ctypes.c_ulong
-            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
-        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        for name in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"):
-            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
-        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        self.connection = self.x11.XOpenDisplay(display_name.encode())
-        if not self.connection:
-            raise Failure(f"cannot open {display_name}")
-        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection),
-                              SUBSTRUCTURE_NOTIFY_MASK)
-        self.x11.XFlush(self.connection)
-        self.fd = self.x11.XConnectionNumber(self.connection)
-
-    def wait_for_map(self, timeout=20.0):
-        """The monotonic time (ns) at which the next MapNotify came in."""
-        event = (ctypes.c_long * 24)()
-        deadline = time.monotonic() + timeout
-        while True:
-            while self.x11.XPending(self.connection):
-                self.x11.XNextEvent(self.connection, event)
-                if event[0] & 0xFFFFFFFF == MAP_NOTIFY:
-                    return time.monotonic_ns()
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure("no window was mapped")
-            select.select([self.fd], [], [], left)
-
-    def close(self):
-        self.x11.XCloseDisplay(self.connection)
 
 
 def close_window(program, display_name, window):

@@ -5,9 +5,12 @@ through AT-SPI and real X input in a private desktop of its own per scenario.
 Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
 """
 
+import os
 import queue
+import signal
 import subprocess
 import sys
+import time
 
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
 from atspiDesktop import (WAIT_SECONDS, Failure, Program, XDisplay, adopt_orphans, bare_session_bus, descendants,
@@ -232,6 +235,35 @@ def closing(desktop, program):
         window.close()
 
 
+def close_on_stalled_buses(desktop, program):
+    """Once on the bus, the accessibility bus and the session bus stop
+    answering (their daemons stopped): the close must still end the program
+    within a second, with status 0 and nothing printed."""
+    window = RealWindow(desktop, program)
+    daemons = [desktop.bus.process.pid] + [pid for pid, command in descendants(desktop.launcher.pid)
+                                           if "dbus-daemon" in command or "dbus-broker" in command]
+    if len(daemons) < 2:
+        raise Failure("found no daemon of the accessibility bus under the launcher")
+    for pid in daemons:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        send_delete_window(window.environment["DISPLAY"], int(window.window))
+        closed = time.monotonic()
+        try:
+            status = window.program.process.wait(timeout=1.0)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still ran 1 s after its window was closed") from None
+        took = time.monotonic() - closed
+        printed = window.program.read_line()
+        if status != 0 or printed is not None or window.program.errors():
+            raise Failure(f"the program ended with status {status}, said {printed!r}, "
+                          f"stderr:\n{window.program.errors()}")
+        print(f"closed with both buses stopped: ended after {took:.2f} s")
+    finally:
+        for pid in daemons:
+            os.kill(pid, signal.SIGCONT)
+
+
 def orca_speaks(desktop, program):
     """Orca, as Debian 12 has it, with its default settings: the focused
     entry when the window comes and when the focus moves, each key typed,
@@ -330,6 +362,7 @@ SCENARIOS = {
     "badInput": bad_input,
     "keyboardOnly": keyboard_only,
     "closing": closing,
+    "closeOnStalledBuses": close_on_stalled_buses,
     "orcaSpeaks": orca_speaks,
 }
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}

@@ -4,9 +4,9 @@
 // GLib's default main context, the UI-thread queue waking it, update() after
 // every round.
 //
-// First line out: "accessibility on" or "accessibility off". Commands, one a
-// line ("A && B" for two in one round), each line answered by "ok" once the
-// round after it has run:
+// First line out, once the bus has been looked for: "accessibility on" or
+// "accessibility off". Commands, one a line ("A && B" for two in one round),
+// each line answered by "ok" once the round after it has run:
 //   set ID TEXT                 a label's or entry's text (the program, the user typing)
 //   focus ID|none               the keyboard focus
 //   active 1|0                  whether the window has the X input focus
@@ -218,7 +218,17 @@ int main() {
 
     application.uiQueue()->setWaker([] { g_main_context_wakeup(nullptr); });
     const auto accessibility = toolkit::atk::Accessibility::start(application, mainWindow, window);
-    std::cout << "accessibility " << (accessibility ? "on" : "off") << std::endl;
+    using BusState = toolkit::atk::Accessibility::BusState;
+    // Said once the search is in, which wakes the loop.
+    bool toldState = false;
+    auto tellState = [&] {
+        const BusState state = accessibility ? accessibility->busState() : BusState::absent;
+        if (toldState || state == BusState::looking) return;
+        toldState = true;
+        std::cout << "accessibility " << (state == BusState::joined ? "on" : "off") << std::endl;
+    };
+    if (accessibility) accessibility->update();
+    tellState();
 
     Commands commands{window, accessibility.get()};
     GIOChannel* input = g_io_channel_unix_new(0);
@@ -227,6 +237,7 @@ int main() {
         g_main_context_iteration(nullptr, TRUE);
         application.uiQueue()->runPending();
         if (accessibility) accessibility->update();
+        tellState();
         if (commands.answerDue) {
             commands.answerDue = false;
             std::cout << "ok" << std::endl;

@@ -583,15 +583,18 @@ class Session:
     # -------------------------------------------------------- the process
 
     def _start_program(self):
+        self._launch()
+        self.window = poll(self._find_window)
+        # No window manager runs here: give the window the keyboard focus as
+        # one would, so keys reach it wherever the pointer is.
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def _launch(self):
         self.program_log = open(os.path.join(self.workdir, "program.log"), "wb")
         self.process = subprocess.Popen(
             [self.program], env=self.env(), cwd=self.workdir, stdin=subprocess.DEVNULL,
             stdout=self.program_log, stderr=self.program_log, start_new_session=True,
             preexec_fn=die_with_parent)
-        self.window = poll(self._find_window)
-        # No window manager runs here: give the window the keyboard focus as
-        # one would, so keys reach it wherever the pointer is.
-        self.xdotool("windowfocus", "--sync", self.window)
 
     def _find_window(self):
         if self.process.poll() is not None:

@@ -1,6 +1,6 @@
-"""A private X server for tests of the real window, and the close request a
-window manager sends. Shared by the end-to-end tests, the fault tests and the
-package check.
+"""A private X server for tests of the real window, the close request a
+window manager sends, and the moment a window is mapped. Shared by the
+end-to-end tests, the fault tests, the package check and the benchmarks.
 
 As a command: xserver.py close WINDOW   (on $DISPLAY)
 """
@@ -17,6 +17,8 @@ import time
 
 PR_SET_PDEATHSIG = 1
 CLIENT_MESSAGE = 33
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
 
 class Failure(AssertionError):
@@ -127,6 +129,46 @@ class _ClientMessage(ctypes.Structure):
 
 class _Event(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class MapWatch:
+    """MapNotify of the root window's children, on a connection of its own."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XDefaultRootWindow",):
+            getattr(self.x11, name).restype = ctypes.c_ulong
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
+        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        for name in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display_name.encode())
+        if not self.connection:
+            raise Failure(f"cannot open {display_name}")
+        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection),
+                              SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XFlush(self.connection)
+        self.fd = self.x11.XConnectionNumber(self.connection)
+
+    def wait_for_map(self, timeout=20.0):
+        """The monotonic time (ns) at which the next MapNotify came in."""
+        event = (ctypes.c_long * 24)()
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.x11.XPending(self.connection):
+                self.x11.XNextEvent(self.connection, event)
+                if event[0] & 0xFFFFFFFF == MAP_NOTIFY:
+                    return time.monotonic_ns()
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure("no window was mapped")
+            select.select([self.fd], [], [], left)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
 
 
 def send_delete_window(display_name, window):

@@ -2,12 +2,13 @@
 
 #include <atk-bridge.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "accessibleTree.hpp"
 #include "atkUtil.hpp"
-#include "busProbe.hpp"
+#include "busSearch.hpp"
 #include "tellChanges.hpp"
 
 namespace toolkit::atk {
@@ -16,18 +17,23 @@ namespace {
 
 bool running = false;
 
+// Long enough for a session bus that is slow to start the accessibility bus;
+// a bus that answers later is not joined.
+constexpr std::chrono::seconds searchLimit{20};
+
 // The bridge takes a reference to the root that it never gives back, so a
 // root freed with the rest would be reported as a leak: it stays reachable here.
 AtkObject* lastRoot = nullptr;
 
-class BridgedAccessibility final : public Accessibility {
+// The bridge once it is on the bus; what JoiningAccessibility hands on to.
+class BridgedAccessibility final {
 public:
     explicit BridgedAccessibility(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
 
     BridgedAccessibility(const BridgedAccessibility&) = delete;
     BridgedAccessibility& operator=(const BridgedAccessibility&) = delete;
 
-    ~BridgedAccessibility() override {
+    ~BridgedAccessibility() {
         // Tells AT-SPI the window is gone while the objects still answer.
         atk_bridge_adaptor_cleanup();
         setAtkRoot(nullptr);
@@ -36,10 +42,9 @@ public:
             if (node->get() != tree_->root) g_object_unref((*node)->object);
         if (lastRoot != nullptr) g_object_unref(lastRoot);
         lastRoot = tree_->root->object;
-        running = false;
     }
 
-    void update() override {
+    void update() {
         Tree& tree = *tree_;
         // The window's arrival, activation and focus wait for a listener, so the
         // screen reader hears of them even when the first frames come before the
@@ -70,7 +75,7 @@ public:
         if (!news.empty()) announce(tree, join(news));
     }
 
-    bool keyEvent(const KeyEvent& event) override { return offerKey(event); }
+    bool keyEvent(const KeyEvent& event) { return offerKey(event); }
 
 private:
     static std::string join(const std::vector<std::string>& lines) {
@@ -84,18 +89,63 @@ private:
     Node* focused_ = nullptr;
 };
 
+// Looks for the bus first and joins it on the UI thread once it has answered.
+class JoiningAccessibility final : public Accessibility {
+public:
+    JoiningAccessibility(Application& application, Window& window, WindowAccess& access)
+        : application_(application), window_(window), access_(access), search_(searchLimit) {
+        running = true;
+    }
+
+    JoiningAccessibility(const JoiningAccessibility&) = delete;
+    JoiningAccessibility& operator=(const JoiningAccessibility&) = delete;
+
+    ~JoiningAccessibility() override {
+        bridge_.reset();
+        running = false;
+    }
+
+    BusState busState() const override { return state_; }
+
+    void update() override {
+        if (state_ == BusState::looking) join();
+        if (bridge_) bridge_->update();
+    }
+
+    bool keyEvent(const KeyEvent& event) override { return bridge_ && bridge_->keyEvent(event); }
+
+private:
+    void join() {
+        const BusOutcome outcome = search_.outcome();
+        if (outcome == BusOutcome::looking) return;
+        state_ = BusState::absent;
+        if (outcome != BusOutcome::found) return;
+        auto tree = buildTree(application_, window_, access_);
+        // ATK asks for the root while the bridge starts.
+        setAtkRoot(tree->root->object);
+        bridge_ = std::make_unique<BridgedAccessibility>(std::move(tree));
+        // The buses have just answered the search, so this waits for nothing but them.
+        if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+            bridge_.reset();
+            return;
+        }
+        state_ = BusState::joined;
+    }
+
+    Application& application_;
+    Window& window_;
+    WindowAccess& access_;
+    BusSearch search_;
+    BusState state_ = BusState::looking;
+    std::unique_ptr<BridgedAccessibility> bridge_;
+};
+
 }  // namespace
 
 std::unique_ptr<Accessibility> Accessibility::start(Application& application, Window& window,
                                                     WindowAccess& access) {
-    if (running || !accessibilityBusAvailable()) return nullptr;
-    auto tree = buildTree(application, window, access);
-    // ATK asks for the root while the bridge starts.
-    setAtkRoot(tree->root->object);
-    auto accessibility = std::make_unique<BridgedAccessibility>(std::move(tree));
-    running = true;
-    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return nullptr;
-    return accessibility;
+    if (running) return nullptr;
+    return std::make_unique<JoiningAccessibility>(application, window, access);
 }
 
 }  // namespace toolkit::atk

@@ -58,8 +58,10 @@ protected:
 
 class Accessibility {
 public:
-    // Connects to the accessibility bus when one is there; otherwise nullptr,
-    // printing nothing and starting nothing. One at a time per process; the
+    // Starts looking for the accessibility bus off the UI thread and returns
+    // at once; update() joins it once it has answered. nullptr when one runs
+    // already (one at a time per process). Without a bus, or with
+    // NO_AT_BRIDGE=1, it prints nothing and starts nothing. The
     // widgets, the application and `access` must outlive it. The bridge's
     // D-Bus traffic runs on GLib's default main context, which the loop iterates.
     static std::unique_ptr<Accessibility> start(Application& application, Window& window,
@@ -67,8 +69,13 @@ public:
 
     virtual ~Accessibility() = default;
 
+    enum class BusState { looking, joined, absent };
+    // looking until the search is in, then joined or absent for good.
+    virtual BusState busState() const = 0;
+
     // After every frame, and after every wake-up of GLib's main context even
-    // when no frame is drawn (the bridge gets ready there), on the UI thread:
+    // when no frame is drawn (the search's result and the bridge's readiness
+    // come there), on the UI thread: joins the bus once it has been found,
     // compares the widgets (texts, focus, extents, window active) with what it
     // last told and announces the changes.
     virtual void update() = 0;

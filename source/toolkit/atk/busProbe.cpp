@@ -1,37 +1,37 @@
 #include "busProbe.hpp"
 
 #include <dbus/dbus.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
-
-#include "../desktop/sessionBus.hpp"
 
 namespace toolkit::atk {
 
 namespace {
 
-// Long enough for a busy session bus, short enough not to be noticed when one hangs.
-constexpr std::chrono::milliseconds answerTime{1000};
+using Clock = std::chrono::steady_clock;
 
-const char* nonEmptyVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
+// What is left until the deadline, or nullopt when nothing is.
+std::optional<int> millisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    return static_cast<int>(left);
+}
+
+// The bus's reply, or nullptr after an error reply or the deadline; the caller unrefs it.
+DBusMessage* ask(DBusConnection* connection, DBusMessage* message, Clock::time_point deadline) {
+    const auto left = millisecondsLeft(deadline);
+    if (!left || message == nullptr) return nullptr;
+    return dbus_connection_send_with_reply_and_block(connection, message, *left, nullptr);
 }
 
 // The AT_SPI_BUS property of the X root window, empty when it has none;
-// nullopt when the display cannot be opened (the bridge would warn then).
-// Through XCB: half the time of an Xlib connection.
-std::optional<std::string> rootWindowBusAddress() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+// nullopt when the display cannot be opened. Through XCB: half the time of
+// an Xlib connection.
+std::optional<std::string> rootWindowBusAddress(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
         return std::nullopt;
@@ -59,131 +59,56 @@ std::optional<std::string> rootWindowBusAddress() {
     return address.substr(0, address.find('\0'));
 }
 
-// A private connection to a message bus whose every call waits at most until
-// one deadline. libdbus, not GDBus: the bridge loads it anyway, and GDBus's
-// first use alone costs milliseconds.
-class BusConversation {
-public:
-    explicit BusConversation(const std::string& address)
-        : deadline_(std::chrono::steady_clock::now() + answerTime) {
-        DBusError error;
-        dbus_error_init(&error);
-        connection_ = dbus_connection_open_private(address.c_str(), &error);
-        dbus_error_free(&error);
-        // A message bus answers nothing before Hello.
-        if (connection_ != nullptr) {
-            DBusMessage* reply = ask("Hello", nullptr);
-            if (reply == nullptr) close();
-            else dbus_message_unref(reply);
-        }
-    }
-    BusConversation(const BusConversation&) = delete;
-    BusConversation& operator=(const BusConversation&) = delete;
-    ~BusConversation() { close(); }
-
-    bool connected() const { return connection_ != nullptr; }
-
-    // The bus daemon's reply, or nullptr; the caller unrefs it.
-    DBusMessage* ask(const char* method, const char* argument) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - std::chrono::steady_clock::now());
-        if (connection_ == nullptr || left.count() <= 0) return nullptr;
-        DBusMessage* message = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                            "org.freedesktop.DBus", method);
-        if (message == nullptr) return nullptr;
-        if (argument != nullptr) dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID);
-        DBusMessage* reply =
-            dbus_connection_send_with_reply_and_block(connection_, message, static_cast<int>(left.count()), nullptr);
-        dbus_message_unref(message);
-        return reply;
-    }
-
-private:
-    void close() {
-        if (connection_ == nullptr) return;
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
-        connection_ = nullptr;
-    }
-
-    std::chrono::steady_clock::time_point deadline_;
-    DBusConnection* connection_ = nullptr;
-};
-
-bool socketAccepts(const sockaddr_un& address, socklen_t length) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    ::close(fd);
-    return accepted;
+// Whether a message bus at the address authenticates us and answers Hello.
+// A private connection, closed again: the bridge opens its own.
+bool busAnswers(const std::string& address, Clock::time_point deadline) {
+    DBusConnection* connection = dbus_connection_open_private(address.c_str(), nullptr);
+    if (connection == nullptr) return false;
+    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+    DBusMessage* reply = ask(connection, hello, deadline);
+    if (hello != nullptr) dbus_message_unref(hello);
+    if (reply != nullptr) dbus_message_unref(reply);
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+    return reply != nullptr;
 }
 
-// Whether a bus listens at the address, as the bridge will connect to it:
-// for a local socket, whether it takes a connection; otherwise a full hello.
-bool busListens(const std::string& address) {
-    DBusAddressEntry** entries = nullptr;
-    int count = 0;
-    if (!dbus_parse_address(address.c_str(), &entries, &count, nullptr)) return false;
-    std::optional<bool> listening;
-    for (int i = 0; i < count && !listening; ++i) {
-        if (std::strcmp(dbus_address_entry_get_method(entries[i]), "unix") != 0) {
-            listening = BusConversation(address).connected();
-            break;
-        }
-        sockaddr_un socketAddress{};
-        socketAddress.sun_family = AF_UNIX;
-        const char* path = dbus_address_entry_get_value(entries[i], "path");
-        const char* abstract = dbus_address_entry_get_value(entries[i], "abstract");
-        const char* name = path != nullptr ? path : abstract;
-        // The abstract namespace starts with a NUL byte.
-        const std::size_t offset = path != nullptr ? 0 : 1;
-        if (name == nullptr || std::strlen(name) + offset >= sizeof socketAddress.sun_path) continue;
-        std::memcpy(socketAddress.sun_path + offset, name, std::strlen(name));
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + std::strlen(name));
-        if (socketAccepts(socketAddress, length)) listening = true;
-    }
-    dbus_address_entries_free(entries);
-    return listening.value_or(false);
-}
-
-// Whether org.a11y.Bus (at-spi-bus-launcher) runs on the session bus or can be started there.
-bool launcherOnSessionBus(const std::string& address) {
-    BusConversation bus(address);
-    DBusMessage* owned = bus.ask("NameHasOwner", "org.a11y.Bus");
-    if (owned == nullptr) return false;
-    dbus_bool_t hasOwner = FALSE;
-    dbus_message_get_args(owned, nullptr, DBUS_TYPE_BOOLEAN, &hasOwner, DBUS_TYPE_INVALID);
-    dbus_message_unref(owned);
-    if (hasOwner) return true;
-    DBusMessage* activatable = bus.ask("ListActivatableNames", nullptr);
-    if (activatable == nullptr) return false;
-    char** names = nullptr;
-    int count = 0;
-    bool found = false;
-    if (dbus_message_get_args(activatable, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
-                              DBUS_TYPE_INVALID)) {
-        for (int i = 0; i < count; ++i)
-            if (std::strcmp(names[i], "org.a11y.Bus") == 0) found = true;
-        dbus_free_string_array(names);
-    }
-    dbus_message_unref(activatable);
-    return found;
+// The accessibility bus's address from org.a11y.Bus, started by the session
+// bus if need be, as the bridge asks for it. Through libdbus's shared session
+// connection, the one the bridge then asks on: it is connected by then.
+std::optional<std::string> launcherAddress(Clock::time_point deadline) {
+    DBusConnection* session = dbus_bus_get(DBUS_BUS_SESSION, nullptr);
+    if (session == nullptr) return std::nullopt;
+    std::optional<std::string> address;
+    DBusMessage* getAddress =
+        dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    DBusMessage* reply = ask(session, getAddress, deadline);
+    if (getAddress != nullptr) dbus_message_unref(getAddress);
+    const char* text = nullptr;
+    if (reply != nullptr && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+        text != nullptr && *text != '\0')
+        address = text;
+    if (reply != nullptr) dbus_message_unref(reply);
+    dbus_connection_unref(session);
+    return address;
 }
 
 }  // namespace
 
-// The bridge's own order: NO_AT_BRIDGE, AT_SPI_BUS_ADDRESS, the X root window
-// (unless on Wayland), then org.a11y.Bus on the session bus.
-bool accessibilityBusAvailable() {
-    if (const char* off = std::getenv("NO_AT_BRIDGE"); off != nullptr && std::atoi(off) == 1) return false;
-    if (const char* address = nonEmptyVariable("AT_SPI_BUS_ADDRESS")) return busListens(address);
-    if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        const auto address = rootWindowBusAddress();
-        if (!address) return false;
-        if (!address->empty()) return busListens(*address);
+bool accessibilityBusAnswers(const BusLookup& lookup, bool sessionBus, Clock::time_point deadline) {
+    switch (lookup.source) {
+    case BusSource::none: return false;
+    case BusSource::address: return busAnswers(lookup.address, deadline);
+    case BusSource::rootWindow: {
+        const BusLookup next = afterRootWindow(rootWindowBusAddress(lookup.address), sessionBus);
+        return next.source != BusSource::rootWindow && accessibilityBusAnswers(next, sessionBus, deadline);
     }
-    const auto session = desktop::sessionBusAddress();
-    return session && launcherOnSessionBus(*session);
+    case BusSource::launcher: {
+        const auto address = launcherAddress(deadline);
+        return address && busAnswers(*address, deadline);
+    }
+    }
+    return false;
 }
 
 }  // namespace toolkit::atk

@@ -1,11 +1,21 @@
-// Whether there is an accessibility bus for the AT-SPI bridge to join. The
-// bridge itself would print warnings when there is none, and its session bus
-// lookup lets libdbus autolaunch a bus daemon, so it is only started when this
-// has found the bus the way the bridge would, without either.
+// Whether the accessibility bus that the bridge would join answers. The
+// bridge itself would print warnings when there is none, its session bus
+// lookup lets libdbus autolaunch a bus daemon, and it talks to both buses
+// synchronously; so it is only started once this has found, the way the
+// bridge would, buses that answer.
 #pragma once
+
+#include <chrono>
+
+#include "busLookup.hpp"
 
 namespace toolkit::atk {
 
-bool accessibilityBusAvailable();
+// sessionBus: one can be reached without launching one. Blocks: run it off
+// the UI thread. Every call waits at most until the deadline, but a bus that
+// takes a connection and never authenticates holds it for as long as it
+// stalls, so nobody may wait for this to return.
+bool accessibilityBusAnswers(const BusLookup& lookup, bool sessionBus,
+                             std::chrono::steady_clock::time_point deadline);
 
 }  // namespace toolkit::atk
