@@ -142,9 +142,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The AT-SPI bus that screen readers talk to the window through; the program
 # runs without it, silently, for people who use none.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core")
-# The window's context is made through EGL first, and GLFW loads libEGL at run time,
-# where dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
+# libdecor's cairo plugin draws the title bar where a Wayland compositor draws
+# none (GNOME).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, libdecor-0-plugin-1-cairo")
+# GLFW is linked in and loads each window system's libraries at run time, where
+# dpkg-shlibdeps cannot see them; the context is made through EGL first.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxcursor1, libxrandr2, libxi6, libxinerama1, libxext6, \
+libxrender1, libwayland-client0, libwayland-cursor0, libwayland-egl1, libxkbcommon0, libdecor-0-0, libegl1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -117,6 +117,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 case $(dpkg-deb -f "$deb" Section) in math | utils) ;; *) fail "section is not math or utils" ;; esac
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "dependencies were not computed (no libc6)"
 dpkg-deb -f "$deb" Depends | grep -q 'libatk-bridge2.0-0' || fail "the screen readers' bridge is not a dependency"
+# GLFW is linked in; what it loads at run time for Wayland must still come with the package.
+dpkg-deb -f "$deb" Depends | grep -q 'libglfw' && fail "the package depends on a shared GLFW"
+dpkg-deb -f "$deb" Depends | grep -q 'libwayland-client0' || fail "the Wayland client library is not a dependency"
 dpkg-deb -f "$deb" Recommends | grep -q 'at-spi2-core' || fail "the accessibility bus is not recommended"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
@@ -195,6 +198,11 @@ step window
 timeout 120 xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1280x800x24" "$self" --window-check "$work" \
     || { cat "$work/xvfb.log" >&2; fail "the window check failed"; }
 
+step wayland
+# A native Wayland window on a headless compositor, closed by the compositor's request.
+/usr/bin/python3 "$root/tests/e2e/waylandScenarios.py" --program /usr/bin/digitshifter native \
+    >"$work/wayland.log" 2>&1 || { cat "$work/wayland.log" >&2; fail "the Wayland window check failed"; }
+
 step remove
 $asRoot env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq digitshifter >"$work/remove.log" 2>&1 \
     || { cat "$work/remove.log" >&2; fail "apt-get could not remove the package"; }
@@ -203,4 +211,4 @@ $asRoot env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq digitshifter >"
 step finished
 echo "40-package: $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) KiB), Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "40-package: lintian found no errors or warnings ($lintianNotes info or pedantic notes)"
-echo "40-package: installed, opened and closed its window, removed; $times; total $(($(date +%s) - started)) s"
+echo "40-package: installed, opened and closed its window on X11 and on Wayland, removed; $times; total $(($(date +%s) - started)) s"

@@ -1,5 +1,7 @@
 """Starts the program with no display to open a window on: it must say so in
-exactly one line on stderr, naming the window system's reason, and exit 1.
+exactly one line on stderr, naming the window system's reason, and exit 1,
+whether nothing names a display or only a compositor that is not there
+(with and without the runtime folder that libwayland looks in).
 
 usage: startWithoutDisplay.py DIGITSHIFTER
 """
@@ -7,12 +9,15 @@ usage: startWithoutDisplay.py DIGITSHIFTER
 import os
 import subprocess
 import sys
+import tempfile
 
 PREFIX = "digitshifter: cannot open a window: "
 
 
-def main(program):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+def check(program, name, extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR")}
+    env.update(extra)
     done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=60)
     said = done.stderr.decode("utf-8", "replace")
@@ -27,8 +32,23 @@ def main(program):
     if done.stdout:
         problems.append("output on stdout")
     if problems:
-        sys.exit("FAIL: " + "; ".join(problems) + "\nstderr:\n" + said)
-    print(lines[0])
+        return f"{name}: " + "; ".join(problems) + "\nstderr:\n" + said
+    print(f"{name}: {lines[0]}")
+    return None
+
+
+def main(program):
+    with tempfile.TemporaryDirectory() as runtime:
+        os.chmod(runtime, 0o700)
+        cases = {
+            "nothing named": {},
+            "a compositor that is not there": {"WAYLAND_DISPLAY": "wayland-none", "XDG_RUNTIME_DIR": runtime},
+            "a compositor named without a runtime folder": {"WAYLAND_DISPLAY": "wayland-none"},
+            "a compositor by path that is not there": {"WAYLAND_DISPLAY": os.path.join(runtime, "none")},
+        }
+        failures = [failure for name, extra in cases.items() if (failure := check(program, name, extra))]
+    if failures:
+        sys.exit("FAIL: " + "\n".join(failures))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #include "displayServer.hpp"
 
 #include <GLFW/glfw3.h>
+#include <dirent.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
@@ -30,6 +32,18 @@ bool compositorNamed() {
     return std::getenv("WAYLAND_DISPLAY")[0] == '/' || isSet("XDG_RUNTIME_DIR");
 }
 
+// libdecor draws the title bar where the compositor draws none, through a
+// plugin; without one it complains on stderr, and GLFW's own frame serves.
+bool libdecorCanDraw() {
+    const char* folder = std::getenv("LIBDECOR_PLUGIN_DIR");
+    DIR* plugins = opendir(folder != nullptr ? folder : DIGITSHIFTER_LIBDECOR_PLUGINS);
+    if (plugins == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(plugins)) found = found || std::string_view(entry->d_name).ends_with(".so");
+    closedir(plugins);
+    return found;
+}
+
 bool startGlfwOn(int platform) {
     glfwInitHint(GLFW_PLATFORM, platform);
     return glfwInit() == GLFW_TRUE;
@@ -46,6 +60,8 @@ std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer() {
     const bool wayland = compositorNamed();
     if (wayland) {
         rememberTimersBeforeGlfw();
+        glfwInitHint(GLFW_WAYLAND_LIBDECOR,
+                     libdecorCanDraw() ? GLFW_WAYLAND_PREFER_LIBDECOR : GLFW_WAYLAND_DISABLE_LIBDECOR);
         if (startGlfwOn(GLFW_PLATFORM_WAYLAND)) return makeWaylandDisplay();
     }
     // With no display named at all, X11's complaint is the one to show.
