@@ -35,6 +35,8 @@ public:
     using Test = std::function<bool(const InputEvent&)>;
 
     void push(const InputEvent& event) { waiting_.push_back(event); }
+    // Ahead of everything waiting, in their order.
+    void pushFirst(const std::vector<InputEvent>& events) { waiting_.insert(waiting_.begin(), events.begin(), events.end()); }
     bool empty() const { return waiting_.empty(); }
 
     // The events for the next frame, in order. keyboardReady: the focused

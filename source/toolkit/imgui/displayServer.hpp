@@ -44,6 +44,12 @@ public:
     // Whether buffer swaps wait for the screen: where a hidden window gets no
     // frame events (Wayland), a waiting swap would stall the loop for good.
     virtual int swapInterval() const = 0;
+
+    // The PRIMARY selection: what was last selected anywhere, pasted with the
+    // middle button. Empty, and setting it does nothing, where GLFW has none
+    // (Wayland).
+    virtual void setPrimarySelection(const std::string& text) = 0;
+    virtual std::string primarySelection() const = 0;
 };
 
 // Safe from any thread: ends a wait in progress, or the next one.

@@ -154,6 +154,40 @@ void drawLabel(Label& label, ImVec2 topLeft, ImVec2 size) {
     }
 }
 
+// ImGui draws its caret one unit wide; a wider one where the window is
+// scaled up, so it stays as easy to see as the text around it.
+void drawWiderCaret(ImGuiID id, float width) {
+    const ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
+    if (editing == nullptr || width <= 1.0f) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    // ImGui's own blink: lit for the first 0.8 s of every 1.2 s.
+    if (io.ConfigInputTextCursorBlink && editing->CursorAnim > 0.0f && std::fmod(editing->CursorAnim, 1.2f) > 0.8f)
+        return;
+    const int cursor = editing->GetCursorPos();
+    std::string before(static_cast<std::size_t>(cursor) * 4 + 1, '\0');
+    const int length = ImTextStrToUtf8(before.data(), static_cast<int>(before.size()), editing->TextW.Data,
+                                       editing->TextW.Data + cursor);
+    const float x = ImGui::GetItemRectMin().x + ImGui::GetStyle().FramePadding.x - editing->ScrollX +
+                    ImGui::CalcTextSize(before.data(), before.data() + length).x;
+    const float top = ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(std::floor(x), top),
+                                              ImVec2(std::floor(x) + width, top + ImGui::GetFontSize()),
+                                              ImGui::GetColorU32(ImGuiCol_Text));
+}
+
+// The text selected in an entry in editing, for the PRIMARY selection.
+std::string selectedText(ImGuiID id) {
+    const ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
+    if (editing == nullptr || !editing->HasSelection()) return {};
+    const int from = std::min(editing->GetSelectionStart(), editing->GetSelectionEnd());
+    const int to = std::max(editing->GetSelectionStart(), editing->GetSelectionEnd());
+    std::string text(static_cast<std::size_t>(to - from) * 4 + 1, '\0');
+    const int length = ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), editing->TextW.Data + from,
+                                       editing->TextW.Data + to);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGui::SetCursorPos(topLeft);
     ImGui::SetNextItemWidth(size.x);
@@ -177,6 +211,11 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
 
     const bool editing = ImGui::IsItemActive();
     const bool justStarted = ImGui::IsItemActivated();
+    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) state.middleClicked = &entry;
+    if (editing) {
+        drawWiderCaret(id, state.caretWidth);
+        state.selection = selectedText(id);
+    }
     if (editing && state.selectAllIn == &entry) state.selectAllIn = nullptr;
     if (editing && !focused) {
         if (justStarted) state.takenByPointer = &entry;
@@ -185,7 +224,8 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     // ImGui skips the keys of the frame in which an entry starts editing.
     if (focused) {
         state.keyboardReady = editing && !justStarted;
-        drawFocusRing();
+        // Only the active window shows where its keys would go.
+        if (state.windowFocused) drawFocusRing();
     }
 }
 
@@ -193,7 +233,7 @@ void drawButton(Button& button, ImVec2 topLeft, ImVec2 size, FrameState& state) 
     ImGui::SetCursorPos(topLeft);
     const bool pressed = ImGui::Button(button.caption().c_str(), ImVec2(size.x, ImGui::GetFrameHeight()));
     if (ImGui::IsItemActivated()) state.takenByPointer = &button;
-    if (&button == state.focused) drawFocusRing();
+    if (&button == state.focused && state.windowFocused) drawFocusRing();
     if (pressed) button.press();
 }
 

@@ -28,6 +28,9 @@ struct FrameState {
     Widget* selectAllIn = nullptr;    // kept: an entry the focus moved to, not editing yet
     Widget* takenByPointer = nullptr;  // out: a control a press of the pointer made active
     bool keyboardReady = true;         // out: the focused control takes keys now
+    float caretWidth = 1.0f;           // in: the entries' caret, in window units
+    std::string selection;             // out: the text selected in the entry in editing
+    Entry* middleClicked = nullptr;    // out: an entry the middle button was pressed on
     std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle
     // Kept from frame to frame: each entry's text as its editing last had it.
     std::unordered_map<const Entry*, std::string> editedText;

@@ -139,6 +139,10 @@ public:
 
     int swapInterval() const override { return 0; }
 
+    // GLFW 3.4 speaks no primary-selection protocol on Wayland.
+    void setPrimarySelection(const std::string&) override {}
+    std::string primarySelection() const override { return {}; }
+
 private:
     wl_display* display_;
     std::vector<int> descriptors_;

@@ -79,6 +79,8 @@ bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
         // are drawn as the window will look then.
         loop.frame.windowFocused = !loop.shown || glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
         loop.frame.takenByPointer = nullptr;
+        loop.frame.selection.clear();
+        loop.frame.middleClicked = nullptr;
         loop.frame.keyboardReady = true;
         draw(*content, padding,
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), loop.frame);

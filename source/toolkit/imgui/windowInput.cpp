@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <utility>
+#include <vector>
 
 #include "imguiKeys.hpp"
 
@@ -96,6 +97,20 @@ void WindowInput::queue(const InputEvent& event) {
     trickle_.push(event);
 }
 
+void WindowInput::pasteAtPointer(const std::string& text) {
+    // The pointer is still where the middle button went down.
+    std::vector<InputEvent> events;
+    for (const bool pressed : {true, false})
+        events.push_back({.kind = InputEvent::Kind::mouseButton, .code = ImGuiMouseButton_Left, .pressed = pressed});
+    for (const char* next = text.c_str(); *next != '\0';) {
+        unsigned int codePoint = 0;
+        next += ImTextCharFromUtf8(&codePoint, next, nullptr);
+        events.push_back({.kind = InputEvent::Kind::character, .code = static_cast<int>(codePoint)});
+    }
+    trickle_.pushFirst(events);
+    arrived_ = true;
+}
+
 void WindowInput::feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                             const std::function<void(const InputEvent&)>& runCommand) {
     const bool earlierSeen = ImGui::GetCurrentContext()->InputEventsQueue.empty();
@@ -103,6 +118,15 @@ void WindowInput::feedFrame(bool keyboardReady, const std::function<bool(const I
         if (isCommand(event)) runCommand(event);
         else apply(event);
     }
+}
+
+bool WindowInput::isRedo() const {
+    const auto down = [this](int key) { return modifiersDown_[key - GLFW_KEY_LEFT_SHIFT]; };
+    const bool control = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
+    const bool shift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
+    const bool other = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT) || down(GLFW_KEY_LEFT_SUPER) ||
+                       down(GLFW_KEY_RIGHT_SUPER);
+    return control && shift && !other;
 }
 
 void WindowInput::apply(const InputEvent& event) {
@@ -119,6 +143,15 @@ void WindowInput::apply(const InputEvent& event) {
             io.AddKeyEvent(ImGuiMod_Shift, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
             io.AddKeyEvent(ImGuiMod_Alt, down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
             io.AddKeyEvent(ImGuiMod_Super, down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
+        }
+        if (event.code == GLFW_KEY_Z && event.pressed && isRedo()) {
+            // ImGui takes Ctrl+Shift+Z for redo on macOS only; on this desktop it
+            // is redo as well, so it goes on as the Ctrl+Y that ImGui knows.
+            io.AddKeyEvent(ImGuiMod_Shift, false);
+            io.AddKeyEvent(ImGuiKey_Y, true);
+            io.AddKeyEvent(ImGuiKey_Y, false);
+            io.AddKeyEvent(ImGuiMod_Shift, true);
+            break;
         }
         const ImGuiKey key = imguiKey(event.code);
         if (key != ImGuiKey_None) io.AddKeyEvent(key, event.pressed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "../inputTrickle.hpp"
 
@@ -31,6 +32,10 @@ public:
     // True when an event came in since the last call.
     bool takeArrived();
 
+    // A middle click pastes: the left click that puts the caret where the
+    // pointer is, then the text as if typed, ahead of anything else waiting.
+    void pasteAtPointer(const std::string& text);
+
     // Call before ImGui::NewFrame. Commands go to runCommand instead of ImGui.
     void feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                    const std::function<void(const InputEvent&)>& runCommand);
@@ -39,6 +44,7 @@ private:
     friend struct glfwCallbacks;
     void queue(const InputEvent& event);
     void apply(const InputEvent& event);
+    bool isRedo() const;  // Ctrl+Shift and nothing else held
 
     GLFWwindow* window_;
     InputTrickle trickle_;

@@ -7,16 +7,19 @@
 #include <backends/imgui_impl_opengl2.h>
 
 #include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <string>
 #include <utility>
 
 #include "../desktop/colorScheme.hpp"
 #include "../focusChain.hpp"
+#include "../pastedText.hpp"
 #include "../window.hpp"
 #include "accessibleWindow.hpp"
 #include "contextCreation.hpp"
 #include "displayServer.hpp"
+#include "entryClipboard.hpp"
 #include "glibWait.hpp"
 #include "theme.hpp"
 #include "windowFont.hpp"
@@ -50,6 +53,7 @@ void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, co
     // our events instead of polling it, which would jump ahead of the queue.
     ImGui_ImplGlfw_CursorEnterCallback(window, GLFW_TRUE);
     io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    imgui::pasteFirstLinesOnly();
     ImGui_ImplOpenGL2_Init();
 }
 
@@ -98,6 +102,8 @@ std::optional<std::string> Window::showAndRun() {
     {
         imgui::WindowInput input(window);
         imgui::FrameLoop state;
+        state.frame.caretWidth = std::round(scale.layout);
+        std::string primary;
         imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
         // A screen reader hears every key first and may keep it for itself.
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
@@ -140,6 +146,12 @@ std::optional<std::string> Window::showAndRun() {
                 continue;
             }
             imgui::drawFrame(window, *this, input, state);
+            if (!state.frame.selection.empty() && state.frame.selection != primary) {
+                primary = state.frame.selection;
+                displayServer->setPrimarySelection(primary);
+            }
+            if (state.frame.middleClicked != nullptr)
+                input.pasteAtPointer(std::string(firstLine(displayServer->primarySelection())));
             accessible.update();
             --framesLeft;
         }

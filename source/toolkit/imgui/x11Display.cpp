@@ -61,6 +61,13 @@ public:
 
     int swapInterval() const override { return 1; }
 
+    void setPrimarySelection(const std::string& text) override { glfwSetX11SelectionString(text.c_str()); }
+
+    std::string primarySelection() const override {
+        const char* text = glfwGetX11SelectionString();
+        return text != nullptr ? text : "";
+    }
+
 private:
     Display* display_;
     GlibWait glib_;

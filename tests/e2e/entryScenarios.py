@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Scenarios of the entries' desktop habits, on the real window in its own
+Xvfb: a pasted text of several lines gives its first line only, Ctrl+Shift+Z
+redoes, the keypad's navigation keys work with NumLock off, and selected text
+becomes the PRIMARY selection, which a middle click pastes.
+
+usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
+from windowScenarios import finish, screen
+
+
+def take_x(session, typed_keys, expected):
+    """Types into the X entry as `typed_keys` says, takes it with Enter and
+    expects the X line and the entry to read `expected`."""
+    session.wait_for_lines(screen())
+    session.click_entry_of("Change X")
+    for kind, value in typed_keys:
+        session.type_text(value) if kind == "type" else session.key(value)
+    session.key("Return")
+    session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
+
+
+def multi_line_paste(session):
+    # Every line break kind; each paste replaces what the entry holds.
+    for pasted in ("12\n34", "56\r\n78", "\n90\n"):
+        session.set_clipboard(pasted)
+        session.click_entry_of("Change X")
+        session.key("ctrl+a")
+        session.key("ctrl+v")
+        session.key("Return")
+        first = pasted.strip().splitlines()[0]
+        session.wait_for_lines(screen("No Errors", x=first, x_entry=first))
+
+
+def redo(session):
+    take_x(session, [("type", "5"), ("key", "ctrl+z"), ("key", "ctrl+shift+z"), ("type", "7")], "57")
+
+
+def keypad_keys(session):
+    # NumLock is off on a new X server: the keypad moves the caret and deletes.
+    take_x(session, [("type", "123"), ("key", "KP_Home"), ("type", "9"), ("key", "KP_Right"),
+                     ("key", "KP_Delete"), ("key", "KP_End"), ("type", "0"), ("key", "KP_Left"),
+                     ("key", "KP_Left"), ("type", "4")], "91430")
+
+
+def primary(session, text=None):
+    args = ["xclip", "-selection", "primary"] + (["-i"] if text is not None else ["-o"])
+    # xclip -i stays to hand the text out, and complains when the X server goes.
+    quiet = {} if text is None else {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    done = subprocess.run(args, input=text.encode() if text is not None else None, env=session.env(),
+                          capture_output=text is None, timeout=DEFAULT_TIMEOUT, **quiet)
+    return done.stdout.decode() if text is None and done.returncode == 0 else None
+
+
+def primary_selection(session):
+    session.wait_for_lines(screen())
+    session.click_entry_of("Change X")
+    session.type_text("777")
+    session.key("ctrl+a")
+
+    def selected():
+        held = primary(session)
+        return True if held == "777" else None
+
+    try:
+        poll(selected, timeout=10)
+    except Failure:
+        raise Failure(f"selecting the text made the PRIMARY selection {primary(session)!r}, not '777'") from None
+
+    # What another program selected goes where the middle button is pressed.
+    primary(session, "31\n2")
+    x, y = session.entry_of("Change Y")
+    session.xdotool("mousemove", "--window", session.window, str(round(x)), str(round(y)),
+                    "click", "2")
+    time.sleep(0.5)
+    session.key("Return")
+    session.wait_for_lines(screen("No Errors", n="31", x_entry="777", n_entry="31"))
+
+
+SCENARIOS = {
+    "multiLinePaste": multi_line_paste,
+    "redo": redo,
+    "keypadKeys": keypad_keys,
+    "primarySelection": primary_selection,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    arguments = parser.parse_args()
+    started = time.monotonic()
+    try:
+        evidence = os.path.abspath(f"entry-{arguments.scenario}-failure.png")
+        with Session(os.path.abspath(arguments.program), evidence=evidence) as session:
+            SCENARIOS[arguments.scenario](session)
+            finish(session)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

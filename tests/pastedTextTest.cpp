@@ -1,0 +1,27 @@
+// A pasted text of several lines never joins its lines into one value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "toolkit/pastedText.hpp"
+
+namespace {
+
+struct pasteCase {
+    const char* pasted;
+    const char* entered;
+};
+
+class PastedText : public testing::TestWithParam<pasteCase> {};
+
+TEST_P(PastedText, KeepsTheFirstLineOnly) {
+    EXPECT_EQ(std::string(toolkit::firstLine(GetParam().pasted)), GetParam().entered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PastedText,
+                         testing::Values(pasteCase{"1234", "1234"}, pasteCase{"12\n34", "12"},
+                                         pasteCase{"12\r\n34", "12"}, pasteCase{"12\r34", "12"},
+                                         pasteCase{"102564\n", "102564"}, pasteCase{"\n\n-7\n8", "-7"},
+                                         pasteCase{" 5 \n", " 5 "}, pasteCase{"\n", ""}, pasteCase{"", ""}));
+
+}  // namespace
