@@ -38,8 +38,10 @@ public:
     // GLFW's key, the window system's own number for it, and the modifiers held.
     virtual KeyName keyName(int key, int scancode, int mods) const = 0;
 
-    // For a window on the primary screen.
+    // For a window on the primary screen, or for one whose content scale
+    // GLFW gives (the largest of the outputs it is on).
     virtual DrawingScale scale() const = 0;
+    virtual DrawingScale scaleFor(float contentScale) const = 0;
 
     // Whether buffer swaps wait for the screen: where a hidden window gets no
     // frame events (Wayland), a waiting swap would stall the loop for good.

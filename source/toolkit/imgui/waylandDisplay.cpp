@@ -134,8 +134,10 @@ public:
         float scaleX = 1.0f;
         float scaleY = 1.0f;
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
-        return {1.0f, std::max(scaleY, 1.0f)};
+        return scaleFor(scaleY);
     }
+
+    DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
 
     int swapInterval() const override { return 0; }
 

@@ -69,6 +69,10 @@ struct glfwCallbacks {
     // Nothing to hand on, but the window must be drawn again.
     static void windowSize(GLFWwindow* window, int, int) { inputOf(window).arrived_ = true; }
     static void windowRefresh(GLFWwindow* window) { inputOf(window).arrived_ = true; }
+    static void contentScale(GLFWwindow* window, float, float scale) {
+        inputOf(window).newScale_ = scale;
+        inputOf(window).arrived_ = true;
+    }
 };
 
 WindowInput::WindowInput(GLFWwindow* window) : window_(window) {
@@ -84,6 +88,7 @@ WindowInput::WindowInput(GLFWwindow* window) : window_(window) {
     glfwSetWindowFocusCallback(window, glfwCallbacks::windowFocus);
     glfwSetWindowSizeCallback(window, glfwCallbacks::windowSize);
     glfwSetWindowRefreshCallback(window, glfwCallbacks::windowRefresh);
+    glfwSetWindowContentScaleCallback(window, glfwCallbacks::contentScale);
 }
 
 WindowInput::~WindowInput() { glfwSetWindowUserPointer(window_, nullptr); }

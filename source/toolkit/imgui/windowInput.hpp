@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "../inputTrickle.hpp"
@@ -32,6 +34,10 @@ public:
     // True when an event came in since the last call.
     bool takeArrived();
 
+    // The window's content scale, when it changed since the last call (it
+    // moved to an output of another scale).
+    std::optional<float> takeNewScale() { return std::exchange(newScale_, std::nullopt); }
+
     // A middle click pastes: the left click that puts the caret where the
     // pointer is, then the text as if typed, ahead of anything else waiting.
     void pasteAtPointer(const std::string& text);
@@ -50,6 +56,7 @@ private:
     InputTrickle trickle_;
     KeyFilter keyFilter_;
     bool arrived_ = false;
+    std::optional<float> newScale_;
     bool droppingCharacters_ = false;  // after a key that the filter took
     bool modifiersDown_[8] = {};      // GLFW's eight modifier keys, in its order
 };

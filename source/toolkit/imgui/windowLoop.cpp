@@ -57,6 +57,17 @@ void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, co
     ImGui_ImplOpenGL2_Init();
 }
 
+// Text made anew for an output of another scale, so it stays sharp there.
+void useFont(imgui::WindowFont& current, imgui::WindowFont next) {
+    ImGui_ImplOpenGL2_DestroyFontsTexture();
+    current = std::move(next);
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts = current.atlas.get();
+    io.FontDefault = nullptr;
+    io.FontGlobalScale = current.globalScale;
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+}
+
 void tearDownImGui() {
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -83,7 +94,7 @@ std::optional<std::string> Window::showAndRun() {
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, title_.c_str());
     GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
     // Outlives the ImGui context, which only borrows it.
-    const imgui::WindowFont font = fontLoading.get();
+    imgui::WindowFont font = fontLoading.get();
     if (window == nullptr) {
         const std::string failure = imgui::lastDisplayError();
         glfwTerminate();
@@ -104,6 +115,7 @@ std::optional<std::string> Window::showAndRun() {
         imgui::FrameLoop state;
         state.frame.caretWidth = std::round(scale.layout);
         std::string primary;
+        float rasterScale = scale.font;
         imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
         // A screen reader hears every key first and may keep it for itself.
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
@@ -134,6 +146,14 @@ std::optional<std::string> Window::showAndRun() {
             imgui::GlibWait::dispatchReady();
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
+            if (const auto contentScale = input.takeNewScale()) {
+                const imgui::DrawingScale now = displayServer->scaleFor(*contentScale);
+                // The layout's scale stays: only the font's sharpness depends on the output.
+                if (now.font != rasterScale) {
+                    rasterScale = now.font;
+                    useFont(font, imgui::loadWindowFont(scale.layout, rasterScale).get());
+                }
+            }
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||

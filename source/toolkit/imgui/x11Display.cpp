@@ -55,7 +55,11 @@ public:
         float scaleX = 1.0f;
         float scaleY = 1.0f;
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
-        const float scale = std::max(scaleY, 1.0f);
+        return scaleFor(scaleY);
+    }
+
+    DrawingScale scaleFor(float contentScale) const override {
+        const float scale = std::max(contentScale, 1.0f);
         return {scale, scale};
     }
 
