@@ -50,4 +50,27 @@ void runKeyboardCommand(const InputEvent& event, Window& window) {
     });
 }
 
+bool isMenuCommand(const InputEvent& event) {
+    return (event.kind == InputEvent::Kind::key && event.pressed) || event.kind == InputEvent::Kind::character;
+}
+
+void runMenuCommand(const InputEvent& event, Window& window) {
+    PopupMenu* menu = window.menu();
+    if (menu == nullptr || event.kind != InputEvent::Kind::key) return;
+    switch (event.code) {
+    case keys::up:
+    case keys::down: menu->moveHighlight(event.code == keys::up); break;
+    case keys::home:
+    case keys::end:
+        menu->highlighted = -1;
+        menu->moveHighlight(event.code == keys::end);
+        break;
+    case keys::enter:
+    case keys::keypadEnter:
+    case keys::space: window.chooseFromMenu(menu->highlighted); break;
+    case keys::escape: window.closeMenu(); break;
+    default: break;
+    }
+}
+
 }  // namespace toolkit

@@ -16,6 +16,11 @@ constexpr int space = 32;
 constexpr int enter = 257;
 constexpr int tab = 258;
 constexpr int keypadEnter = 335;
+constexpr int escape = 256;
+constexpr int down = 264;
+constexpr int up = 265;
+constexpr int home = 268;
+constexpr int end = 269;
 constexpr int shiftModifier = 0x1;
 }  // namespace keys
 
@@ -25,5 +30,12 @@ bool isKeyboardCommand(const InputEvent& event, Widget* focused);
 
 // Carries out the command on the window's widgets.
 void runKeyboardCommand(const InputEvent& event, Window& window);
+
+// While a menu is open it takes every key press and typed character: the
+// arrows, Home and End move its highlight, Enter and Space choose, Escape
+// closes it, and the rest do nothing. Releases still go on, so that no key
+// pressed before it opened stays down.
+bool isMenuCommand(const InputEvent& event);
+void runMenuCommand(const InputEvent& event, Window& window);
 
 }  // namespace toolkit

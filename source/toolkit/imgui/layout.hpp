@@ -4,9 +4,12 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "../popupMenu.hpp"
 #include "../widget.hpp"
 
 namespace toolkit {
@@ -31,6 +34,9 @@ struct FrameState {
     float caretWidth = 1.0f;           // in: the entries' caret, in window units
     std::string selection;             // out: the text selected in the entry in editing
     Entry* middleClicked = nullptr;    // out: an entry the middle button was pressed on
+    std::optional<PopupMenu> menuAsked;  // out: a menu to open, from a right click or the Menu key
+    std::optional<Rectangle> menuDrawnAt;           // out: the open menu, as last drawn
+    std::vector<Rectangle> menuItemsDrawnAt;        // out: its items, in order
     std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle
     // Kept from frame to frame: each entry's text as its editing last had it.
     std::unordered_map<const Entry*, std::string> editedText;

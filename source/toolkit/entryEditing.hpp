@@ -1,0 +1,22 @@
+// What an entry's menu commands do to its text: plain string work on the
+// entry's text and the selection it had when the menu opened.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "popupMenu.hpp"
+
+namespace toolkit {
+
+struct EditResult {
+    std::string text;                       // the entry's text afterwards
+    std::optional<std::string> clipboard;  // what goes on the clipboard, if anything
+    bool selectAll = false;                 // the whole text ends up selected
+};
+
+// `pasted` is the clipboard's text, already cut to one line.
+EditResult applyMenuCommand(MenuCommand command, const std::string& text, TextSelection selection,
+                            const std::string& pasted);
+
+}  // namespace toolkit
