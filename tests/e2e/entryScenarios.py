@@ -4,7 +4,8 @@ Xvfb: a pasted text of several lines gives its first line only, Ctrl+Shift+Z
 redoes, the keypad's navigation keys work with NumLock off, selected text
 becomes the PRIMARY selection, which a middle click pastes, and each entry
 has a menu of Cut, Copy, Paste, Delete and Select All, opened by a right
-click, the Menu key or Shift+F10 and closed by Escape or a click elsewhere.
+click, the Menu key or Shift+F10 and closed by Escape or a click elsewhere;
+and a shortcut typed ahead whose Ctrl is let go before its letter still acts.
 
 usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -16,7 +17,7 @@ import sys
 import time
 
 from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
-from windowScenarios import finish, screen
+from windowScenarios import finish, screen, set_value
 
 
 def take_x(session, typed_keys, expected):
@@ -153,7 +154,31 @@ def entry_menus(session):
             raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
 
 
+def ctrl_let_go_first(session):
+    # Ctrl is held first; then C's press, Ctrl's release and C's release reach
+    # the window together.
+    set_value(session, "Change Y", "4")
+    session.click("Run")
+    session.wait_for_lines(screen("No Errors related to calculations", n="4", n_entry="4",
+                                  result="Smallest 4-parasitic number: 102564"))
+    session.key("shift+Tab")  # from Run to "Change Y": entries keep Ctrl+C for themselves
+    session.set_clipboard("untouched")
+    session.xdotool("keydown", "ctrl")
+    time.sleep(0.3)
+    with session.stopped():
+        session.xdotool("keydown", "c", "keyup", "ctrl", "keyup", "c")
+
+    def copied():
+        return True if session.clipboard() == "102564" else None
+
+    try:
+        poll(copied, timeout=10)
+    except Failure:
+        raise Failure(f"Ctrl+C typed ahead left the clipboard at {session.clipboard()!r}") from None
+
+
 SCENARIOS = {
+    "ctrlLetGoFirst": ctrl_let_go_first,
     "entryMenus": entry_menus,
     "multiLinePaste": multi_line_paste,
     "redo": redo,

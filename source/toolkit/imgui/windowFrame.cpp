@@ -152,9 +152,9 @@ void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop&
     render(window);
 }
 
-// Measuring text needs a frame with the font in place.
+// Measuring text needs a frame with the font in place, though no OpenGL
+// context yet: the font is built, and nothing of this frame is drawn.
 WindowSize naturalSize(Widget* content) {
-    ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     WindowSize size = contentToWindow(200, 100);

@@ -100,8 +100,6 @@ std::optional<std::string> Window::showAndRun() {
         glfwTerminate();
         return failure;
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(displayServer->swapInterval());
     setUpImGui(window, colorScheme.current(), scale.layout, font);
     bool lookChanged = false;
     colorScheme.onChange([&lookChanged](desktop::ColorScheme scheme) {
@@ -123,9 +121,14 @@ std::optional<std::string> Window::showAndRun() {
 
         state.natural = imgui::naturalSize(content_);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
-        // Drawn while still hidden: the buffer takes the new size at this swap,
-        // and the focused entry is editing by the last of these frames, so the
-        // first frame on screen is already the right one.
+        // Only now: the first buffer is made at the size the window has when
+        // the context first becomes current, and on Wayland no swap of a
+        // hidden window reaches the screen to change it.
+        glfwMakeContextCurrent(window);
+        glfwSwapInterval(displayServer->swapInterval());
+        // Drawn while still hidden: on X11 the buffer takes the new size at
+        // this swap, and the focused entry is editing by the last of these
+        // frames, so the first frame on screen is already the right one.
         for (int frame = 1; frame < framesPerWakeUp; ++frame) {
             imgui::layOutFrame(window, *this, input, state);
             ImGui::EndFrame();
