@@ -2,11 +2,13 @@
 """Scenarios of the real program on a headless Wayland compositor: its window
 is the compositor's own (xdg-shell, app_id digitshifter), not an X11 window
 through XWayland, also when DISPLAY names an X server too; its first screen
-reads right; the idle window never wakes; the compositor's close request ends
-it with status 0 and nothing printed; and on a compositor without a seat
-(weston's headless backend) it starts and stays up.
+reads right; the compositor's close request ends it with status 0 and nothing
+printed; on a compositor without a seat (weston's headless backend) it starts
+and stays up. On sway, with the tests' own keyboard and pointer, the X11
+scenarios that do not reach for X itself run again, and a few of Wayland's own:
+one click, a held key, and an output at scale 2.
 
-usage: waylandScenarios.py --program DIGITSHIFTER SCENARIO
+usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
 
 import argparse
@@ -14,9 +16,10 @@ import os
 import sys
 import time
 
+import windowScenarios
 from waylandSession import WaylandSession
-from windowDriver import Failure, poll, Pending
-from windowScenarios import finish, first_screen, main_thread_wake_ups, screen
+from windowScenarios import finish, first_screen, screen, smoothed_share
+from windowDriver import Failure
 
 APP_ID = "digitshifter"
 
@@ -33,13 +36,49 @@ def native(session):
     first_screen(session)
 
 
-def idle(session):
-    # The caret of the X entry blinks for ten seconds after the start, then stays.
+def one_click(session):
+    # The pointer alone: the first values (X = 1, N = 1) run as they are.
     session.wait_for_lines(screen())
-    time.sleep(11)
-    woke = main_thread_wake_ups(session, 5)
-    if woke:
-        raise Failure(f"the idle window woke {woke} times in 5 s")
+    session.click("Run")
+    session.wait_for_lines(screen("No Errors related to calculations", result="Smallest 1-parasitic number: 1"))
+
+
+def held_key(session):
+    """A key held down repeats at the compositor's pace, which the program
+    keeps itself: Backspace held 1.5 s (sway repeats after 0.6 s, 25 times a
+    second) clears five digits; one press alone would leave four."""
+    session.type_text("12345")
+    session.wait_for_lines(screen(x_entry="12345"))
+    session.input.send("key BackSpace 1500")
+    session.wait_for_lines(screen())
+
+
+def sharp_at_scale_2(session):
+    """At scale 2 the window keeps its size in logical pixels and its buffer
+    is drawn at twice that, the font rasterised for it, as on X11 at 192 dpi
+    (highDpi): the screenshot, at the output's pixels, reads as the first
+    screen, and its text is drawn at twice the size, not blown up. Blown up,
+    by any filter, a glyph's smoothed edge grows as thick as its stroke, so
+    the share of the ink that is edge stays (or grows, when smoothed); drawn
+    at the size, the edge stays about a pixel wide on strokes twice as
+    thick, and its share falls."""
+    with WaylandSession(session.program, input=session.input_helper) as plain:
+        plain_image, plain_lines = plain.wait_for_lines(screen())
+        plain_size = plain.geometry()
+        finish(plain)
+    image, lines = session.wait_for_lines(screen())
+    smoothed, plain_smoothed = smoothed_share(image, lines), smoothed_share(plain_image, plain_lines)
+    print(f"smoothed-edge pixels: {plain_smoothed:.0%} of the ink at scale 1, {smoothed:.0%} at scale 2")
+    if smoothed > 0.8 * plain_smoothed:
+        raise Failure("the text looks blown up, not drawn at its size")
+    if session.geometry() != plain_size:
+        raise Failure(f"the window is {session.geometry()} logical pixels at scale 2, {plain_size} at 1")
+    sizes = [big / small for big, small in zip((image.width, image.height), (plain_image.width, plain_image.height))]
+    tall = sum(line.bottom - line.top for line in lines) / sum(line.bottom - line.top for line in plain_lines)
+    print(f"screenshot {image.width}x{image.height} at scale 2, {plain_image.width}x{plain_image.height} at 1; "
+          f"text {tall:.2f} times as tall")
+    if not all(1.9 <= figure <= 2.1 for figure in sizes + [tall]):
+        raise Failure("the picture is not twice the size: " + ", ".join(f"{f:.2f}" for f in sizes + [tall]))
 
 
 def without_seat(session):
@@ -49,26 +88,35 @@ def without_seat(session):
         raise Failure(f"the program ended with status {session.process.returncode} on a compositor without a seat")
 
 
-# name: (scenario, compositor, also an X display)
+# name: (scenario, compositor, also an X display, the output's scale)
 SCENARIOS = {
-    "native": (native, "sway", False),
-    "nativeBesideX11": (native_window, "sway", True),
-    "idle": (idle, "sway", False),
-    "withoutSeat": (without_seat, "weston", False),
+    "native": (native, "sway", False, 1),
+    "nativeBesideX11": (native_window, "sway", True, 1),
+    "withoutSeat": (without_seat, "weston", False, 1),
+    "oneClick": (one_click, "sway", False, 1),
+    "heldKey": (held_key, "sway", False, 1),
+    "scale2": (sharp_at_scale_2, "sway", False, 2),
 }
+# The X11 scenarios that use the window only through keys, clicks, screenshots
+# and the clipboard, run as they are.
+for name in ("oneRequest", "refusals", "enterAndTab", "keyboardOnly", "typedAheadClicks", "typedAheadKeys",
+             "longResult", "clipboard", "idle"):
+    SCENARIOS[name] = (windowScenarios.SCENARIOS[name], "sway", False, 1)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--input", required=True, help="the waylandInput helper")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
-    scenario, compositor, x_display = SCENARIOS[arguments.scenario]
+    scenario, compositor, x_display, scale = SCENARIOS[arguments.scenario]
     started = time.monotonic()
     try:
         evidence = os.path.abspath(f"wayland-{arguments.scenario}-failure.png")
+        helper = os.path.abspath(arguments.input) if compositor == "sway" else None
         with WaylandSession(os.path.abspath(arguments.program), evidence=evidence, compositor=compositor,
-                            x_display=x_display) as session:
+                            x_display=x_display, input=helper, scale=scale) as session:
             scenario(session)
             if compositor == "sway":
                 finish(session)

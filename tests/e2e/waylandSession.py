@@ -1,7 +1,10 @@
 """The program on a headless Wayland compositor of its own, looked at as the
 X11 tests look at it: sway (wlroots, headless backend, software renderer)
 with grim for screenshots and swaymsg for the window tree and the close
-request, or weston's headless backend, which offers no seat at all.
+request, or weston's headless backend, which offers no seat at all. On sway
+the tests' own keyboard and pointer (waylandInput.py) use the window as
+Session uses it on X11, and wl-clipboard stands for the other programs that
+copy and paste.
 
 sway refuses to run as root, so it runs as nobody, in a runtime folder of
 its own that the program (root, in CI) can still reach.
@@ -14,7 +17,9 @@ import shutil
 import subprocess
 import time
 
-from windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, parse_ppm, poll
+from blankCursors import make_theme
+from waylandInput import VirtualInput
+from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
 from xserver import XDisplay, die_with_parent, end_group
 
 SCREEN = (1024, 768)
@@ -29,19 +34,24 @@ def nobody():
 class Compositor:
     """A headless compositor; `socket` is its WAYLAND_DISPLAY inside `runtime`."""
 
-    def __init__(self, workdir, kind):
+    def __init__(self, workdir, kind, scale=1):
         self.kind = kind
         self.runtime = os.path.join(workdir, "wayland-runtime")
         os.mkdir(self.runtime, 0o700)
         self.socket = "wayland-test"
         self.log = open(os.path.join(workdir, f"{kind}.log"), "wb")
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime}
+        # The compositor and its clients, the program among them, draw no pointer.
+        self.cursors = make_theme(os.path.join(workdir, "cursors"))
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime, **self.cursors}
         if kind == "sway":
             uid, gid = nobody()
             os.chown(self.runtime, uid, gid)
             config = os.path.join(workdir, "sway.conf")
             with open(config, "w") as file:
-                file.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]}\nxwayland disable\n")
+                # Floating, the window keeps its natural size, as on X11
+                # without a window manager; tiled, it would fill the screen.
+                file.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} scale {scale}\n"
+                           "xwayland disable\nfor_window [app_id=.*] floating enable\n")
             os.chmod(config, 0o644)
             os.chmod(workdir, 0o755)
             env.update(WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
@@ -78,6 +88,10 @@ class Compositor:
             raise Failure(f"swaymsg {' '.join(args)}: {done.stderr.decode(errors='replace')}")
         return done.stdout.decode()
 
+    def output_rect(self):
+        """The output's place and size in the layout, in logical pixels."""
+        return json.loads(self.swaymsg("-t", "get_outputs"))[0]["rect"]
+
     def windows(self):
         """Every client window in sway's tree: its app_id, shell, pid and rectangle."""
         found = []
@@ -99,19 +113,29 @@ class Compositor:
 class WaylandSession(Session):
     """Session's looking and reading, on a Wayland compositor. `x_display`
     also starts an Xvfb and names it in DISPLAY, as on a desktop with
-    XWayland, where the program must still choose Wayland."""
+    XWayland, where the program must still choose Wayland. `input`, the
+    waylandInput helper, gives it a keyboard and a pointer (sway only);
+    `scale` is the output's, and the screenshots' pixels per logical one."""
 
-    def __init__(self, program, evidence=None, compositor="sway", x_display=False):
+    def __init__(self, program, evidence=None, compositor="sway", x_display=False, input=None, scale=1):
         super().__init__(program, evidence, Desktop())
         self.compositor_kind = compositor
         self.want_x_display = x_display
+        self.input_helper = input
+        self.scale = scale
         self.compositor = None
+        self.input = None
+        self.clipboard_owner = None
 
     def __enter__(self):
         try:
-            self.compositor = Compositor(self.workdir, self.compositor_kind)
+            self.compositor = Compositor(self.workdir, self.compositor_kind, self.scale)
             if self.want_x_display:
                 self.display = XDisplay(self.workdir, SCREEN, DEFAULT_TIMEOUT)
+            # Before the program, as a desktop's keyboard is there before any window.
+            if self.input_helper is not None:
+                self.input = VirtualInput(self.input_helper, self.workdir, self.env())
+                self.park_pointer()
             self._launch()
             if self.compositor_kind == "sway":
                 self.window = poll(self._find_window)
@@ -122,6 +146,9 @@ class WaylandSession(Session):
 
     def __exit__(self, kind, value, trace):
         result = super().__exit__(kind, value, trace)
+        for helper in (self.clipboard_owner, self.input):
+            if helper is not None:
+                helper.close()
         if self.compositor is not None:
             self.compositor.close()
         return result
@@ -132,6 +159,7 @@ class WaylandSession(Session):
         env["WAYLAND_DISPLAY"] = self.compositor.socket
         env["XDG_RUNTIME_DIR"] = self.compositor.runtime
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        env.update(self.compositor.cursors)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
         return env
@@ -150,16 +178,22 @@ class WaylandSession(Session):
     def title(self):
         return self.tree_node()["name"]
 
+    def content_rect(self):
+        """The window's own surface in the layout, logical pixels, without
+        sway's border: (x, y, width, height)."""
+        node = self.tree_node()
+        outer, inner = node["rect"], node["window_rect"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"]
+
     def geometry(self):
-        rect = self.tree_node()["rect"]
-        return rect["width"], rect["height"]
+        return self.content_rect()[2:]
 
     def screenshot(self):
-        rect = self.tree_node()["rect"]
-        region = f"{rect['x']},{rect['y']} {rect['width']}x{rect['height']}"
+        x, y, width, height = self.content_rect()
+        region = f"{x},{y} {width}x{height}"
         data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
                               check=True, timeout=DEFAULT_TIMEOUT).stdout
-        return parse_ppm(data, self.light, self.desktop.zoom)
+        return parse_ppm(data, self.light, self.scale)
 
     def request_close(self):
         """The compositor's close request (xdg_toplevel.close), as its close button sends."""
@@ -167,3 +201,69 @@ class WaylandSession(Session):
 
     def started_processes(self):
         return []
+
+    # -------------------------------------------------------- acting
+
+    def _helper(self):
+        if self.input is None:
+            raise Failure("this session has no keyboard or pointer")
+        return self.input
+
+    def _move(self, x, y):
+        """The pointer to the layout's logical pixel (x, y)."""
+        output = self.compositor.output_rect()
+        # In eighths of a pixel: at scale 2 a screenshot's pixel is half a logical one.
+        fine = 8
+        self._helper().send(f"move {round((x - output['x']) * fine)} {round((y - output['y']) * fine)} "
+                            f"{output['width'] * fine} {output['height'] * fine}")
+
+    def move_pointer_to(self, x, y):
+        """The pointer to a pixel of the window's screenshots."""
+        left, top, _, _ = self.content_rect()
+        self._move(left + x / self.scale, top + y / self.scale)
+
+    def click_at(self, x, y, button=1):
+        self.move_pointer_to(x, y)
+        # The helper holds it down itself, so a slow test cannot stretch the hold.
+        self._helper().send(f"click {button} {round(HOLD * 1000)}")
+
+    def right_click_at(self, x, y):
+        self.click_at(x, y, button=3)
+
+    def park_pointer(self):
+        output = self.compositor.output_rect()
+        self._move(output["x"] + output["width"] - 1, output["y"] + output["height"] - 1)
+
+    def type_text(self, text):
+        if text:
+            self._helper().send(f"type 40 {text}")
+
+    def key(self, name):
+        self._helper().send(f"key {name} {round(HOLD * 1000)}")
+
+    def clipboard(self):
+        """What a paste in another program would get; None when nobody holds
+        the clipboard."""
+        result = subprocess.run(["wl-paste", "--no-newline"], env=self.env(), capture_output=True,
+                                timeout=DEFAULT_TIMEOUT)
+        return result.stdout.decode() if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard as another program would; wl-copy stays
+        to hand it out until someone else takes the clipboard."""
+        if self.clipboard_owner is not None:
+            self.clipboard_owner.close()
+        self.clipboard_owner = ClipboardOwner(self.workdir, self.env(), text)
+        poll(lambda: True if self.clipboard() == text else None, timeout=10)
+
+
+class ClipboardOwner:
+    def __init__(self, workdir, env, text):
+        self.log = open(os.path.join(workdir, "wl-copy.log"), "ab")
+        self.process = subprocess.Popen(["wl-copy", "--foreground", "--", text], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                                        start_new_session=True, preexec_fn=die_with_parent)
+
+    def close(self):
+        end_group(self.process, politely=True)
+        self.log.close()
