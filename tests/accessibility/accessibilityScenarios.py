@@ -353,7 +353,7 @@ def menu_item(caption, enabled=True):
 
 
 # Nothing highlighted yet: the menu itself has the focus.
-POPUP_MENU = 'popup menu "" [enabled focused sensitive showing visible] <Accessible Collection Component>'
+POPUP_MENU = 'popup menu "" [enabled focusable focused sensitive showing visible] <Accessible Collection Component>'
 # Each menu: the commands that open it, its items (caption, enabled), and its
 # place on screen (the stand-in draws it at 20, 12 from its owner, in a window at 100, 50).
 MENUS = (

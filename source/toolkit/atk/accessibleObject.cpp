@@ -88,6 +88,8 @@ AtkStateSet* refStateSet(AtkObject* object) {
         if (node->shown) addStates(set, {ATK_STATE_SHOWING, ATK_STATE_VISIBLE});
         break;
     case NodeKind::menu:
+        // Focusable: it has the focus until an item is highlighted.
+        atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
         if (node->shown) addStates(set, onScreen);
         break;
     case NodeKind::menuItem:
