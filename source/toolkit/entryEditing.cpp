@@ -11,14 +11,19 @@ EditResult applyMenuCommand(MenuCommand command, const std::string& text, TextSe
     const std::size_t from = std::min(selection.from, to);
     const std::string selected = text.substr(from, to - from);
     const std::string without = text.substr(0, from) + text.substr(to);
+    // As on the desktop: the caret where the text went, the pasted text
+    // behind it, a copied selection still selected.
     switch (command) {
-    case MenuCommand::cut: return {without, selected, false};
-    case MenuCommand::copy: return {text, selected, false};
-    case MenuCommand::paste: return {text.substr(0, from) + pasted + text.substr(to), std::nullopt, false};
-    case MenuCommand::remove: return {without, std::nullopt, false};
-    case MenuCommand::selectAll: return {text, std::nullopt, true};
+    case MenuCommand::cut: return {without, selected, {from, from}};
+    case MenuCommand::copy: return {text, selected, {from, to}};
+    case MenuCommand::paste: {
+        const std::size_t caret = from + pasted.size();
+        return {text.substr(0, from) + pasted + text.substr(to), std::nullopt, {caret, caret}};
     }
-    return {text, std::nullopt, false};
+    case MenuCommand::remove: return {without, std::nullopt, {from, from}};
+    case MenuCommand::selectAll: return {text, std::nullopt, {0, text.size()}};
+    }
+    return {text, std::nullopt, {from, to}};
 }
 
 }  // namespace toolkit

@@ -12,7 +12,7 @@ namespace toolkit {
 struct EditResult {
     std::string text;                       // the entry's text afterwards
     std::optional<std::string> clipboard;  // what goes on the clipboard, if anything
-    bool selectAll = false;                 // the whole text ends up selected
+    TextSelection selection;                // selected afterwards; from == to: just the caret there
 };
 
 // `pasted` is the clipboard's text, already cut to one line.

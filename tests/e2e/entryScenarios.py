@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Scenarios of the entries' desktop habits, on the real window in its own
 Xvfb: a pasted text of several lines gives its first line only, Ctrl+Shift+Z
-redoes, the keypad's navigation keys work with NumLock off, and selected text
-becomes the PRIMARY selection, which a middle click pastes.
+redoes, the keypad's navigation keys work with NumLock off, selected text
+becomes the PRIMARY selection, which a middle click pastes, and each entry
+has a menu of Cut, Copy, Paste, Delete and Select All, opened by a right
+click, the Menu key or Shift+F10 and closed by Escape or a click elsewhere.
 
 usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -85,7 +87,74 @@ def primary_selection(session):
     session.wait_for_lines(screen("No Errors", n="31", x_entry="777", n_entry="31"))
 
 
+def open_menu_by_click(session):
+    session.right_click_at(*session.entry_of("Change X"))
+
+
+ENTRY_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All"]
+# A menu item's height: the 16 px font and ImGui's 4 px between items.
+MENU_PITCH = 20
+
+
+def click_menu_item(session, caption):
+    """Clicks an item of the open entry menu. Only "Cut" is found by reading:
+    beside the entries tesseract merges the other short captions into their
+    neighbours' lines, so they are counted down from it."""
+    x, y = session.locate("Cut").center
+    session.click_at(x, y + ENTRY_MENU.index(caption) * MENU_PITCH)
+
+
+# Each case starts with "123" typed into the X entry and all of it selected
+# (unless it says otherwise), acts on the menu, then types "9" and takes the
+# entry with Enter: (name, clipboard before, steps, X afterwards, clipboard afterwards).
+MENU_CASES = [
+    ("cut by click", "", [("menu", "click"), ("item", "Cut")], "9", "123"),
+    ("copy by click", "", [("menu", "click"), ("item", "Copy"), ("key", "End")], "1239", "123"),
+    ("paste over the selection", "45", [("menu", "click"), ("item", "Paste")], "459", "45"),
+    ("delete by keys", "45", [("key", "Menu"), ("key", "Down"), ("key", "Down"), ("key", "Down"),
+                             ("key", "Return")], "9", "45"),
+    ("select all by Shift+F10", "", [("key", "End"), ("key", "shift+F10"), ("key", "End"),
+                                     ("key", "Return")], "9", ""),
+    ("Escape closes it", "", [("key", "Menu"), ("key", "Escape"), ("key", "End")], "1239", ""),
+    ("a click elsewhere closes it", "", [("menu", "click"), ("click", "Current Values"),
+                                         ("click_entry", "Change X"), ("key", "End")], "1239", ""),
+]
+
+
+def entry_menus(session):
+    session.wait_for_lines(screen())
+    for name, clipboard_before, steps, expected, clipboard_after in MENU_CASES:
+        session.set_clipboard(clipboard_before or " ")
+        if not clipboard_before:
+            session.set_clipboard("")
+        session.click_entry_of("Change X")
+        session.key("ctrl+a")
+        session.type_text("123")
+        session.key("ctrl+a")
+        for kind, value in steps:
+            if kind == "menu":
+                open_menu_by_click(session)
+            elif kind == "item":
+                click_menu_item(session, value)
+            elif kind == "click":
+                session.click(value)
+            elif kind == "click_entry":
+                session.click_entry_of(value)
+            else:
+                session.key(value)
+            time.sleep(0.2)
+        session.type_text("9")
+        session.key("Return")
+        try:
+            session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
+        except Failure as failure:
+            raise Failure(f"{name}: {failure}") from None
+        if clipboard_after and session.clipboard() != clipboard_after:
+            raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
+
+
 SCENARIOS = {
+    "entryMenus": entry_menus,
     "multiLinePaste": multi_line_paste,
     "redo": redo,
     "keypadKeys": keypad_keys,

@@ -141,17 +141,63 @@ void drawFocusRing() {
 
 // A label stays plain text; one that offers something to copy has a menu
 // with "Copy" on a right click.
-void drawLabel(Label& label, ImVec2 topLeft, ImVec2 size) {
+void drawLabel(Label& label, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGui::SetCursorPos(topLeft);
     ImGui::PushTextWrapPos(topLeft.x + size.x);
     ImGui::TextUnformatted(label.text().c_str());
     ImGui::PopTextWrapPos();
-    if (!label.copyText().empty() && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("copyMenu");
-    if (ImGui::BeginPopup("copyMenu")) {
-        if (ImGui::MenuItem("Copy", nullptr, false, !label.copyText().empty()))
-            ImGui::SetClipboardText(label.copyText().c_str());
-        ImGui::EndPopup();
+    if (!label.copyText().empty() && ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        PopupMenu menu = labelMenu(label, label.copyText());
+        menu.x = ImGui::GetMousePos().x;
+        menu.y = ImGui::GetMousePos().y;
+        state.menuAsked = std::move(menu);
     }
+}
+
+// Byte offsets of the selection in an entry in editing, which ImGui counts in characters.
+TextSelection selectionIn(ImGuiID id, const std::string& text) {
+    const ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
+    if (editing == nullptr) return {text.size(), text.size()};
+    const auto bytesBefore = [editing](int characters) {
+        return static_cast<std::size_t>(
+            ImTextCountUtf8BytesFromStr(editing->TextW.Data, editing->TextW.Data + characters));
+    };
+    const int from = std::min(editing->GetSelectionStart(), editing->GetSelectionEnd());
+    const int to = std::max(editing->GetSelectionStart(), editing->GetSelectionEnd());
+    return {bytesBefore(from), bytesBefore(to)};
+}
+
+// Puts the caret and selection where a menu's command left them.
+void select(ImGuiID id, const std::string& text, TextSelection selection) {
+    ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
+    if (editing == nullptr) return;
+    const auto charactersBefore = [&text](std::size_t bytes) {
+        const std::size_t end = std::min(bytes, text.size());
+        return ImTextCountCharsFromUtf8(text.data(), text.data() + end);
+    };
+    editing->Stb.select_start = charactersBefore(selection.from);
+    editing->Stb.select_end = editing->Stb.cursor = charactersBefore(selection.to);
+    editing->CursorFollow = true;
+}
+
+// An entry's menu: under the pointer for a right click, under the entry for
+// the Menu key or Shift+F10, its first item highlighted then as keys will move on.
+void askForEntryMenu(Entry& entry, ImGuiID id, bool editing, FrameState& state) {
+    const bool clicked = ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    const bool keyed = editing && (ImGui::IsKeyPressed(ImGuiKey_Menu, false) ||
+                                   (ImGui::GetIO().KeyMods == ImGuiMod_Shift && ImGui::IsKeyPressed(ImGuiKey_F10, false)));
+    if (!clicked && !keyed) return;
+    const TextSelection selection = editing ? selectionIn(id, entry.text()) : TextSelection{};
+    PopupMenu menu = entryMenu(entry, entry.text(), selection, *ImGui::GetClipboardText() != '\0');
+    if (clicked) {
+        menu.x = ImGui::GetMousePos().x;
+        menu.y = ImGui::GetMousePos().y;
+    } else {
+        menu.x = ImGui::GetItemRectMin().x;
+        menu.y = ImGui::GetItemRectMax().y;
+        menu.moveHighlight(false);
+    }
+    state.menuAsked = std::move(menu);
 }
 
 // ImGui draws its caret one unit wide; a wider one where the window is
@@ -200,7 +246,12 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
     // Not when a click earlier in this frame took another control: the focus
     // moves there, and a request here would take it back in the next frame.
-    if (focused && state.windowFocused && ImGui::GetActiveID() != id && state.takenByPointer == nullptr) {
+    if (state.reactivate == &entry) {
+        // Back from its menu: ImGui's focus request would not find the entry
+        // again after a click in the menu's window, so it is activated by name.
+        ImGui::ActivateItemByID(id);
+        GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+    } else if (focused && state.windowFocused && ImGui::GetActiveID() != id && state.takenByPointer == nullptr) {
         ImGui::SetKeyboardFocusHere();
         // Reached anew (by Tab): the whole text is selected, so typing replaces it.
         if (state.selectAllIn == &entry) flags |= ImGuiInputTextFlags_AutoSelectAll;
@@ -212,6 +263,11 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     const bool editing = ImGui::IsItemActive();
     const bool justStarted = ImGui::IsItemActivated();
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) state.middleClicked = &entry;
+    askForEntryMenu(entry, id, editing, state);
+    if (justStarted && state.reactivate == &entry) {
+        state.reactivate = nullptr;
+        select(id, entry.text(), state.selectionAfterMenu);
+    }
     if (editing) {
         drawWiderCaret(id, state.caretWidth);
         state.selection = selectedText(id);
@@ -243,7 +299,7 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     state.drawnAt[&widget] = {topLeft, size};
     ImGui::PushID(&widget);
     visitWidget(widget, overloaded{
-        [&](Label& label) { drawLabel(label, topLeft, size); },
+        [&](Label& label) { drawLabel(label, topLeft, size, state); },
         [&](Entry& entry) { drawEntry(entry, topLeft, size, state); },
         [&](Button& button) { drawButton(button, topLeft, size, state); },
         [&](Spacer&) {},

@@ -29,6 +29,8 @@ struct FrameState {
     Widget* focused = nullptr;        // in: the control with the keyboard focus
     bool windowFocused = true;        // in: the window has the keyboard; else no entry edits
     Widget* selectAllIn = nullptr;    // kept: an entry the focus moved to, not editing yet
+    Widget* reactivate = nullptr;     // kept: an entry to edit again after its menu acted on it
+    TextSelection selectionAfterMenu;  // kept: what is selected in it then (byte offsets)
     Widget* takenByPointer = nullptr;  // out: a control a press of the pointer made active
     bool keyboardReady = true;         // out: the focused control takes keys now
     float caretWidth = 1.0f;           // in: the entries' caret, in window units

@@ -12,6 +12,8 @@
 
 #include "../copyable.hpp"
 #include "../keyboardCommands.hpp"
+#include "../visitWidget.hpp"
+#include "menuDrawing.hpp"
 
 namespace toolkit::imgui {
 
@@ -28,7 +30,15 @@ constexpr double caretLitSeconds = 0.8;
 constexpr int keyboardWaitFrames = 8;
 
 static_assert(keys::space == GLFW_KEY_SPACE && keys::enter == GLFW_KEY_ENTER && keys::tab == GLFW_KEY_TAB &&
-              keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT);
+              keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT &&
+              keys::escape == GLFW_KEY_ESCAPE && keys::up == GLFW_KEY_UP && keys::down == GLFW_KEY_DOWN &&
+              keys::home == GLFW_KEY_HOME && keys::end == GLFW_KEY_END);
+
+bool isEntry(Widget* widget) {
+    bool entry = false;
+    if (widget != nullptr) visitWidget(*widget, overloaded{[&](Entry&) { entry = true; }, [](auto&) {}});
+    return entry;
+}
 
 WindowSize contentToWindow(float width, float height) {
     const ImVec2 padding = ImGui::GetStyle().WindowPadding;
@@ -85,6 +95,11 @@ bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
         draw(*content, padding,
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), loop.frame);
         if (loop.frame.takenByPointer != nullptr) owner.setFocus(loop.frame.takenByPointer);
+        // A right click on an entry gives it the keyboard too, as the menu acts on it.
+        if (loop.frame.menuAsked && isEntry(loop.frame.menuAsked->owner)) owner.setFocus(loop.frame.menuAsked->owner);
+        // A menu belongs to the active window; it goes as the window does.
+        if (loop.shown && !loop.frame.windowFocused && owner.menu() != nullptr) owner.closeMenu();
+        showMenu(owner, loop.frame);
         // An entry in editing keeps Ctrl+C for its own selection.
         if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_C, false)) {
             const std::string copyable = copyableText(*content);
@@ -101,10 +116,14 @@ bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoo
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     loop.unreadyFrames = loop.frame.keyboardReady ? 0 : loop.unreadyFrames + 1;
+    // While a menu is open, the keys are its own.
     const auto isCommand = [&owner](const InputEvent& event) {
-        return isKeyboardCommand(event, owner.focusedWidget());
+        return owner.menu() != nullptr ? isMenuCommand(event) : isKeyboardCommand(event, owner.focusedWidget());
     };
-    const auto runCommand = [&owner](const InputEvent& event) { runKeyboardCommand(event, owner); };
+    const auto runCommand = [&owner](const InputEvent& event) {
+        if (owner.menu() != nullptr) runMenuCommand(event, owner);
+        else runKeyboardCommand(event, owner);
+    };
     input.feedFrame(loop.frame.keyboardReady || loop.unreadyFrames > keyboardWaitFrames, isCommand, runCommand);
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigInputTextCursorBlink = glfwGetTime() - loop.lastInputAt < caretBlinkForSeconds;
