@@ -311,6 +311,13 @@ def popup_menu(desktop, frame):
     return wait_until(found, "a popup menu in the frame", pump=desktop.pump)
 
 
+def wait_menu_gone(desktop, frame, after):
+    """The frame without a menu, as AT-SPI's cache has it from the window's events."""
+    def gone():
+        return frame.get_child_at_index(frame.get_child_count() - 1).get_role_name() != "popup menu"
+    wait_until(gone, f"the menu leaving the tree after {after}", pump=desktop.pump)
+
+
 def menu_items(menu):
     """(caption, enabled) of each item."""
     return [(item.get_name(), "enabled" in states(item) and "sensitive" in states(item))
@@ -384,8 +391,7 @@ def menus(desktop, program):
             check_equal(f"{caption}'s states", states(at) >= {"focused", "selected"}, True)
         window.key("Escape")
         focus_moves("Escape", at, ("entry", ""))
-        events.wait_for(lambda event: event.type == "object:children-changed:remove" and event.source == frame,
-                        "the menu leaving the tree")
+        wait_menu_gone(desktop, frame, "Escape")
         check_equal("the X entry's text after Escape", text_of(widgets.x_entry), "123")
 
         run_for_result(desktop, widgets)
@@ -394,8 +400,7 @@ def menus(desktop, program):
         check_equal("the result line's menu", menu_items(menu), [("Copy", True)])
         check_menu_place(menu)
         menu.get_child_at_index(0).do_action(0)
-        events.wait_for(lambda event: event.type == "object:children-changed:remove" and event.source == frame,
-                        "the menu leaving the tree after Copy")
+        wait_menu_gone(desktop, frame, "Copy")
     copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=window.environment, capture_output=True,
                             timeout=WAIT_SECONDS).stdout.decode()
     check_equal("the clipboard after Copy", copied, "102564")
