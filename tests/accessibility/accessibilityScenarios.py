@@ -347,6 +347,177 @@ def orca_speaks(desktop, program):
     finish(stand_in)
 
 
+def menu_item(caption, enabled=True):
+    shown = "enabled focusable selectable sensitive showing visible" if enabled else "focusable selectable showing visible"
+    return f'  menu item "{caption}" actions=[\'click\'] [{shown}] <Accessible Action Collection Component>'
+
+
+# Nothing highlighted yet: the menu itself has the focus.
+POPUP_MENU = 'popup menu "" [enabled focusable focused sensitive showing visible] <Accessible Collection Component>'
+# Each menu: the commands that open it, its items (caption, enabled), and its
+# place on screen (the stand-in draws it at 20, 12 from its owner, in a window at 100, 50).
+MENUS = (
+    ("set xEntry 123 && menu xEntry",
+     [("Cut", True), ("Copy", True), ("Paste", False), ("Delete", True), ("Select All", False)], (128, 266, 120, 120)),
+    ("set xEntry && menu xEntry",
+     [("Cut", False), ("Copy", False), ("Paste", False), ("Delete", False), ("Select All", False)], (128, 266, 120, 120)),
+    ("set result Smallest 4-parasitic number: 102564 && menu result", [("Copy", True)], (128, 350, 120, 24)),
+)
+
+
+def frame_children(frame):
+    return [frame.get_child_at_index(index).get_role_name() for index in range(frame.get_child_count())]
+
+
+def open_menu(desktop, stand_in, frame, commands):
+    """Opens a menu and returns it once AT-SPI has been told it came."""
+    with desktop.listen("object:children-changed") as events:
+        stand_in.command(commands)
+        added = events.wait_for(lambda event: event.type == "object:children-changed:add", "the menu added")
+    check_equal("added", (added.source, added.detail1, added.data.get_role_name()), (frame, 2, "popup menu"))
+    return added.data
+
+
+def menu_tree(desktop, program):
+    from gi.repository import Atspi
+    stand_in, application = start(desktop, program)
+    frame = application.get_child_at_index(0)
+    for commands, items, place in MENUS:
+        stand_in.command("menukey escape")
+        menu = open_menu(desktop, stand_in, frame, commands)
+        expected = "\n".join([POPUP_MENU] + [menu_item(caption, enabled) for caption, enabled in items])
+        dumped = format_tree(dump_tree(menu))
+        if dumped != expected:
+            raise Failure(f"after {commands} the menu differs:\n{dumped}\n\nexpected:\n{expected}")
+        check_equal("the frame's children", frame_children(frame), ["filler", "notification", "popup menu"])
+        screen = Atspi.CoordType.SCREEN
+        box = menu.get_extents(screen)
+        check_equal(f"the menu's place after {commands}", (box.x, box.y, box.width, box.height), place)
+        last = menu.get_child_at_index(len(items) - 1)
+        box = last.get_extents(screen)
+        check_equal("the last item's place", (box.x, box.y, box.width, box.height),
+                    (place[0], place[1] + place[3] - 24, 120, 24))
+        # The menu lies over the widgets: a point in it is in it, down to the item.
+        point = frame.get_accessible_at_point(box.x + 5, box.y + 5, screen).get_accessible_at_point(
+            box.x + 5, box.y + 5, screen)
+        check_equal("at the last item's place", point, last)
+
+    # Closed, it leaves the tree, and a screen reader's cache is told.
+    with desktop.listen("object:children-changed", "object:state-changed:showing") as events:
+        stand_in.command("menukey escape")
+        hidden = events.wait_for(lambda event: event.type == "object:state-changed:showing", "the menu hidden")
+        removed = events.wait_for(lambda event: event.type == "object:children-changed:remove", "the menu removed")
+    check_equal("hidden", (hidden.role, hidden.detail1), ("popup menu", 0))
+    check_equal("removed", (removed.source, removed.detail1), (frame, 2))
+    check_equal("the frame's children, closed", frame_children(frame), ["filler", "notification"])
+    finish(stand_in)
+
+
+def menu_chosen(desktop, program):
+    """The bridge answers a click before it passes it on, so what counts is
+    what the window is told."""
+    stand_in, application = start(desktop, program)
+    frame = application.get_child_at_index(0)
+    # Each: the commands that open the menu, the item clicked, whether it is chosen.
+    clicks = (
+        ("set xEntry 123 && menu xEntry", "Copy", True),
+        ("menu xEntry", "Paste", False),
+        ("set result Smallest 4-parasitic number: 102564 && menu result", "Copy", True),
+        ("set result && menu result", "Copy", False),
+    )
+    for commands, caption, chosen in clicks:
+        menu = open_menu(desktop, stand_in, frame, commands)
+        item = find(menu, "menu item", caption)
+        check_equal(f"{caption}'s action", (item.get_n_actions(), item.get_action_name(0)), (1, "click"))
+        with desktop.listen("object:children-changed") as events:
+            item.do_action(0)
+            if not chosen:
+                # Greyed out: nothing chosen, the menu stays.
+                check_equal(f"{caption} clicked after {commands}", stand_in.command("menukey escape"), [])
+                events.wait_for(lambda event: event.type == "object:children-changed:remove", "the menu closed")
+                continue
+            stand_in.expect(f"chose {caption}")
+            events.wait_for(lambda event: event.type == "object:children-changed:remove" and event.source == frame,
+                            f"the menu leaving the tree after {caption}")
+        check_equal("the frame's children", frame_children(frame), ["filler", "notification"])
+        check_equal(f"{caption}'s states once gone", states(item), {"defunct"})
+        # An item of a menu that is gone chooses nothing.
+        item.do_action(0)
+        check_equal(f"{caption} clicked once its menu had gone", stand_in.command("menukey escape"), [])
+    finish(stand_in)
+
+
+def menu_focus(desktop, program):
+    stand_in, application = start(desktop, program)
+    stand_in.command("set xEntry 123")
+    with desktop.listen("object:state-changed:focused", "focus:") as events:
+        # Each step: the command, then (role, name, focused) in the order told.
+        steps = (
+            ("focus xEntry", [("entry", "", 1)]),
+            # The Menu key: its first enabled item highlighted.
+            ("menu xEntry keyboard", [("entry", "", 0), ("menu item", "Cut", 1)]),
+            ("menukey down", [("menu item", "Cut", 0), ("menu item", "Copy", 1)]),
+            # Paste and Select All are greyed out: passed over.
+            ("menukey down", [("menu item", "Copy", 0), ("menu item", "Delete", 1)]),
+            ("menukey down", [("menu item", "Delete", 0), ("menu item", "Cut", 1)]),
+            ("menukey end", [("menu item", "Cut", 0), ("menu item", "Delete", 1)]),
+            ("menukey escape", [("menu item", "Delete", 0), ("entry", "", 1)]),
+            # A right click: nothing highlighted, the menu itself has the focus.
+            ("menu result", [("entry", "", 0), ("popup menu", "", 1)]),
+            ("menukey down", [("popup menu", "", 0), ("menu item", "Copy", 1)]),
+            ("menukey enter", [("menu item", "Copy", 0), ("entry", "", 1)]),
+        )
+        focused_now = None
+        for command, changes in steps:
+            stand_in.command(command)
+            for role, name, focused in changes:
+                event = events.wait_for(lambda event: event.type == "object:state-changed:focused",
+                                        f"the focus after {command}")
+                if not focused:
+                    # A menu's object may be gone by the time the event is read: known by what it is.
+                    check_equal(f"the focus leaving after {command}", (event.source, event.detail1),
+                                (focused_now, 0))
+                    continue
+                check_equal(f"after {command}", (event.role, event.name, event.detail1), (role, name, 1))
+                focused_now = event.source
+                events.wait_for(lambda event: event.type == "focus:" and event.source == focused_now,
+                                f"the focus: event after {command}")
+                # The highlighted item is the menu's selected one.
+                wanted = {"focused", "selected"} if role == "menu item" else {"focused"}
+                check_equal(f"{name or role}'s states after {command}",
+                            states(focused_now) & {"focused", "selected"}, wanted)
+    finish(stand_in)
+
+
+def orca_speaks_menu(desktop, program):
+    """Orca 43 speaks a menu item by its caption alone as the highlight
+    comes to it, the popup menu as it opens with nothing highlighted, and the
+    entry again once the menu closes."""
+    orca = desktop.start_orca()
+    stand_in, application = start(desktop, program)
+
+    def said(utterance, after):
+        wanted = f"SPEECH OUTPUT: '{utterance}'"
+        orca.wait_for_line(lambda line: line == wanted, f"Orca saying {wanted} after {after}")
+    said("digitshifter frame.", "the window came")
+    # Each step: the command, what Orca says after it.
+    steps = (
+        ("focus xEntry", "entry Input X value here."),
+        ("set xEntry 123 && menu xEntry keyboard", "Cut."),
+        ("menukey down", "Copy."),
+        ("menukey down", "Delete."),
+        ("menukey up", "Copy."),
+        ("menukey escape", "entry Input X value here."),
+        ("set result Smallest 4-parasitic number: 102564 && menu result", "popup menu."),
+        ("menukey down", "Copy."),
+        ("menukey enter", "entry Input X value here."),
+    )
+    for command, utterance in steps:
+        stand_in.command(command)
+        said(utterance, command)
+    finish(stand_in)
+
+
 def session_bus_only(desktop, program):
     """Without the root window's AT_SPI_BUS property the bus is found through
     org.a11y.Bus on the session bus."""
@@ -431,6 +602,10 @@ SCENARIOS = {
     "windowActivation": window_activation,
     "keyConsumed": key_consumed,
     "orcaSpeaks": orca_speaks,
+    "menuTree": menu_tree,
+    "menuChosen": menu_chosen,
+    "menuFocus": menu_focus,
+    "orcaSpeaksMenu": orca_speaks_menu,
     "sessionBusOnly": session_bus_only,
 }
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}

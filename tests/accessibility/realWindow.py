@@ -62,9 +62,18 @@ class RealWindow:
         for character in text:
             self.key(character)
 
-    def click_at(self, x, y):
-        """A left click at a point of the screen."""
-        self.xdotool("mousemove", str(x), str(y), "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+    def click_at(self, x, y, button=1):
+        """A click at a point of the screen, left unless told."""
+        self.xdotool("mousemove", str(x), str(y), "mousedown", str(button), "sleep", str(HOLD), "mouseup",
+                     str(button))
+
+    def click_on(self, accessible, button=1):
+        """A click in the middle of an object, where AT-SPI says it is."""
+        from gi.repository import Atspi
+        box = accessible.get_extents(Atspi.CoordType.SCREEN)
+        if box.width <= 0 or box.height <= 0:
+            raise Failure(f"{accessible.get_role_name()} has no extents: {box.x, box.y, box.width, box.height}")
+        self.click_at(box.x + box.width // 2, box.y + box.height // 2, button)
 
     def close(self):
         """Closes the window as a window manager would; the program must end

@@ -303,6 +303,139 @@ def orca_speaks(desktop, program):
     window.close()
 
 
+def popup_menu(desktop, frame):
+    """The open menu, once the frame has it."""
+    def found():
+        last = frame.get_child_at_index(frame.get_child_count() - 1)
+        return last if last is not None and last.get_role_name() == "popup menu" else None
+    return wait_until(found, "a popup menu in the frame", pump=desktop.pump)
+
+
+def wait_menu_gone(desktop, frame, after):
+    """The frame without a menu, as AT-SPI's cache has it from the window's events."""
+    def gone():
+        return frame.get_child_at_index(frame.get_child_count() - 1).get_role_name() != "popup menu"
+    wait_until(gone, f"the menu leaving the tree after {after}", pump=desktop.pump)
+
+
+def menu_items(menu):
+    """(caption, enabled) of each item."""
+    return [(item.get_name(), "enabled" in states(item) and "sensitive" in states(item))
+            for item in (menu.get_child_at_index(index) for index in range(menu.get_child_count()))]
+
+
+def check_menu_place(menu):
+    """Drawn, each item inside the menu, one under the other."""
+    from gi.repository import Atspi
+    screen = Atspi.CoordType.SCREEN
+    box = menu.get_extents(screen)
+    if box.width <= 0 or box.height <= 0:
+        raise Failure(f"the menu has no extents: {box.x, box.y, box.width, box.height}")
+    top = box.y
+    for index in range(menu.get_child_count()):
+        item = menu.get_child_at_index(index).get_extents(screen)
+        inside = (box.x <= item.x and item.x + item.width <= box.x + box.width and top <= item.y
+                  and item.y + item.height <= box.y + box.height and item.height > 0)
+        if not inside:
+            raise Failure(f"item {index} at {item.x, item.y, item.width, item.height} is not below the one "
+                          f"before it in the menu at {box.x, box.y, box.width, box.height}")
+        top = item.y + item.height
+
+
+def select_x_text(desktop, window, widgets, text):
+    """Types into the X entry, which has the focus at start, and selects it all."""
+    window.type_text(text)
+    wait_for_text(desktop, widgets.x_entry, text)
+    window.xdotool("keydown", "ctrl+a", "sleep", "0.15", "keyup", "ctrl+a")
+
+
+def run_for_result(desktop, widgets):
+    set_n(desktop, widgets, "4")
+    wait_for_text(desktop, widgets.n_label, "N: 4")
+    press(widgets.run)
+    wait_for_text(desktop, widgets.result, "Smallest 4-parasitic number: 102564")
+
+
+def menus(desktop, program):
+    """The X entry's menu from a real right click, moved through with real
+    keys; the result line's Copy chosen through AT-SPI."""
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    frame = window.application.get_child_at_index(0)
+    select_x_text(desktop, window, widgets, "123")
+    with desktop.listen("object:state-changed:focused", "object:children-changed") as events:
+        def focus_moves(after, leaving, arriving):
+            """The focus leaving one object and arriving at (role, name); returns that object."""
+            lost = events.wait_for(lambda event: event.type == "object:state-changed:focused" and event.detail1 == 0,
+                                   f"the focus leaving after {after}")
+            gained = events.wait_for(lambda event: event.type == "object:state-changed:focused"
+                                     and event.detail1 == 1, f"the focus arriving after {after}")
+            check_equal(f"the focus after {after}", (lost.source, (gained.role, gained.name)), (leaving, arriving))
+            return gained.source
+
+        window.click_on(widgets.x_entry, button=3)
+        added = events.wait_for(lambda event: event.type == "object:children-changed:add", "the menu added")
+        menu = popup_menu(desktop, frame)
+        check_equal("added", (added.source, added.data), (frame, menu))
+        # The whole text selected, nothing on the clipboard.
+        check_equal("the X entry's menu", menu_items(menu),
+                    [("Cut", True), ("Copy", True), ("Paste", False), ("Delete", True), ("Select All", False)])
+        check_menu_place(menu)
+        # Opened by the pointer, nothing is highlighted: the menu has the focus.
+        at = focus_moves("the right click", widgets.x_entry, ("popup menu", ""))
+        # Each key: the item the highlight goes to.
+        at_keys = (("Down", "Cut"), ("Down", "Copy"), ("Down", "Delete"), ("Up", "Copy"))
+        for key, caption in at_keys:
+            window.key(key)
+            at = focus_moves(key, at, ("menu item", caption))
+            check_equal(f"{caption}'s states", states(at) >= {"focused", "selected"}, True)
+        window.key("Escape")
+        focus_moves("Escape", at, ("entry", ""))
+        wait_menu_gone(desktop, frame, "Escape")
+        check_equal("the X entry's text after Escape", text_of(widgets.x_entry), "123")
+
+        run_for_result(desktop, widgets)
+        window.click_on(widgets.result, button=3)
+        menu = popup_menu(desktop, frame)
+        check_equal("the result line's menu", menu_items(menu), [("Copy", True)])
+        check_menu_place(menu)
+        menu.get_child_at_index(0).do_action(0)
+        wait_menu_gone(desktop, frame, "Copy")
+    copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=window.environment, capture_output=True,
+                            timeout=WAIT_SECONDS).stdout.decode()
+    check_equal("the clipboard after Copy", copied, "102564")
+    window.close()
+
+
+def orca_speaks_menu(desktop, program):
+    """Orca 43 on the X entry's menu: the menu as it opens, each item by its
+    caption as the arrows reach it, the entry again after Escape."""
+    orca = desktop.start_orca()
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    heard = []
+
+    def said(matches, what):
+        def logged(line):
+            heard.append(line)
+            return line.startswith("SPEECH OUTPUT: '") and matches(line[len("SPEECH OUTPUT: '"):])
+        try:
+            orca.wait_for_line(logged, f"Orca saying {what}")
+        except Failure as failure:
+            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(heard)) from None
+
+    said(lambda text: text.startswith("entry Input X value here."), "the X entry at start")
+    select_x_text(desktop, window, widgets, "123")
+    window.click_on(widgets.x_entry, button=3)
+    said(lambda text: text == "popup menu.'", '"popup menu." after the right click')
+    for key, caption in (("Down", "Cut"), ("Down", "Copy"), ("Up", "Cut")):
+        window.key(key)
+        said(lambda text: text.startswith(f"{caption}.'"), f'"{caption}." after {key}')
+    window.key("Escape")
+    said(lambda text: text.startswith("entry "), "the X entry after Escape")
+    window.close()
+
+
 def silent_without_bus(program, workdir):
     """Without an accessibility bus to be found the real program prints
     nothing, starts nothing and ends with 0 when its window is closed."""
@@ -364,6 +497,8 @@ SCENARIOS = {
     "closing": closing,
     "closeOnStalledBuses": close_on_stalled_buses,
     "orcaSpeaks": orca_speaks,
+    "menus": menus,
+    "orcaSpeaksMenu": orca_speaks_menu,
 }
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
 

@@ -13,9 +13,15 @@
 //   window X Y WIDTH HEIGHT     the window's place on screen
 //   extents ID X Y WIDTH HEIGHT a widget's place in the window
 //   key press|release KEYSYM STATE KEYCODE [TEXT]   answered "key consumed" or "key passed"
+//   menu ID [keyboard]          opens an entry's menu (its whole text selected, the
+//                               clipboard empty) or a label's; "keyboard": as the Menu
+//                               key does, its first enabled item highlighted
+//   menukey up|down|home|end|enter|escape   a key while the menu is open
 //   quit
 // Also written: "pressed CAPTION" when a button's action runs, "focus ID" when
-// the layer asks for the focus, "entry-text ID TEXT" when it set an entry's text.
+// the layer asks for the focus, "entry-text ID TEXT" when it set an entry's text,
+// "chose CAPTION" when a menu item is chosen. The open menu is drawn 120 wide
+// at 20, 12 from its owner's corner, 24 high an item.
 #include <glib.h>
 
 #include <cstdlib>
@@ -30,7 +36,9 @@
 #include "toolkit/button.hpp"
 #include "toolkit/entry.hpp"
 #include "toolkit/grid.hpp"
+#include "toolkit/keyboardCommands.hpp"
 #include "toolkit/label.hpp"
+#include "toolkit/popupMenu.hpp"
 #include "toolkit/spacer.hpp"
 #include "toolkit/verticalBox.hpp"
 #include "toolkit/window.hpp"
@@ -41,7 +49,8 @@ using toolkit::atk::Rect;
 
 class StandInWindow final : public toolkit::atk::WindowAccess {
 public:
-    explicit StandInWindow(std::map<std::string, toolkit::Widget*> widgets) : widgets_(std::move(widgets)) {}
+    StandInWindow(toolkit::Window& mainWindow, std::map<std::string, toolkit::Widget*> widgets)
+        : mainWindow_(mainWindow), widgets_(std::move(widgets)) {}
 
     Rect windowExtents() const override { return window_; }
     std::optional<Rect> widgetExtents(const toolkit::Widget& widget) const override {
@@ -57,6 +66,30 @@ public:
     }
     void entryTextSet(toolkit::Entry& entry) override {
         std::cout << "entry-text " << idOf(entry) << (entry.text().empty() ? "" : " ") << entry.text() << std::endl;
+    }
+    const toolkit::PopupMenu* menu() const override { return mainWindow_.menu(); }
+    std::optional<Rect> menuExtents() const override {
+        const toolkit::PopupMenu* open = mainWindow_.menu();
+        if (open == nullptr) return std::nullopt;
+        return Rect{static_cast<int>(open->x), static_cast<int>(open->y), 120,
+                    24 * static_cast<int>(open->items.size())};
+    }
+    std::optional<Rect> menuItemExtents(std::size_t index) const override {
+        const std::optional<Rect> menu = menuExtents();
+        if (!menu || index >= mainWindow_.menu()->items.size()) return std::nullopt;
+        return Rect{menu->x, menu->y + 24 * static_cast<int>(index), menu->width, 24};
+    }
+    void chooseFromMenu(int index) override {
+        mainWindow_.chooseFromMenu(index);
+        tellChoice();
+    }
+
+    // What the drawing code would carry out.
+    void tellChoice() {
+        if (const auto choice = mainWindow_.takeMenuChoice()) {
+            for (const toolkit::MenuItem& item : choice->menu.items)
+                if (item.command == choice->command) std::cout << "chose " << item.caption << std::endl;
+        }
     }
 
     toolkit::Widget* widget(const std::string& id) const {
@@ -74,6 +107,8 @@ public:
     toolkit::Widget* focused_ = nullptr;
     bool active_ = true;
 
+    toolkit::Window& mainWindow_;
+
 private:
     std::map<std::string, toolkit::Widget*> widgets_;
 };
@@ -88,6 +123,31 @@ std::string restOfLine(std::istringstream& in) {
     std::string rest;
     std::getline(in >> std::ws, rest);
     return rest;
+}
+
+const std::map<std::string, int> menuKeys{
+    {"up", toolkit::keys::up},       {"down", toolkit::keys::down},   {"home", toolkit::keys::home},
+    {"end", toolkit::keys::end},     {"enter", toolkit::keys::enter}, {"escape", toolkit::keys::escape},
+};
+
+void openMenu(std::istringstream& in, StandInWindow& window) {
+    std::string id;
+    std::string how;
+    in >> id >> how;
+    toolkit::Widget* widget = window.widget(id);
+    std::optional<toolkit::PopupMenu> menu;
+    if (auto* label = dynamic_cast<toolkit::Label*>(widget)) menu = toolkit::labelMenu(*label, label->text());
+    else if (auto* entry = dynamic_cast<toolkit::Entry*>(widget))
+        menu = toolkit::entryMenu(*entry, entry->text(), {0, entry->text().size()}, false);
+    if (!menu) {
+        std::cout << "no label or entry " << id << std::endl;
+        return;
+    }
+    const Rect owner = window.widgetExtents(*widget).value_or(Rect{});
+    menu->x = static_cast<float>(owner.x + 20);
+    menu->y = static_cast<float>(owner.y + 12);
+    if (how == "keyboard") menu->moveHighlight(false);
+    window.mainWindow_.openMenu(std::move(*menu));
 }
 
 // Runs one command; false once told to quit.
@@ -126,6 +186,22 @@ bool runCommand(const std::string& line, StandInWindow& window, toolkit::atk::Ac
         event.text = restOfLine(in);
         const bool consumed = accessibility != nullptr && accessibility->keyEvent(event);
         std::cout << (consumed ? "key consumed" : "key passed") << std::endl;
+    } else if (command == "menu") {
+        openMenu(in, window);
+    } else if (command == "menukey") {
+        std::string key;
+        in >> key;
+        const auto code = menuKeys.find(key);
+        if (code == menuKeys.end()) {
+            std::cout << "no menu key " << key << std::endl;
+            return true;
+        }
+        toolkit::InputEvent event;
+        event.kind = toolkit::InputEvent::Kind::key;
+        event.code = code->second;
+        event.pressed = true;
+        toolkit::runMenuCommand(event, window.mainWindow_);
+        window.tellChoice();
     } else {
         std::cout << "unknown command " << command << std::endl;
     }
@@ -197,7 +273,7 @@ int main() {
     };
     mainWindow.setContent(mwContainer);
 
-    StandInWindow window({{"error", &errorLabel}, {"values", &currentValuesLabel}, {"x", &xLabel},
+    StandInWindow window(mainWindow, {{"error", &errorLabel}, {"values", &currentValuesLabel}, {"x", &xLabel},
                           {"n", &nLabel}, {"startHint", &startHintLabel}, {"emptyHint", &emptyHintLabel},
                           {"xEntry", &xEntry}, {"xButton", &xButton}, {"nEntry", &nEntry},
                           {"nButton", &nButton}, {"run", &runButton}, {"result", &resultLabel}});

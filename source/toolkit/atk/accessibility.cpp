@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibleMenu.hpp"
 #include "accessibleTree.hpp"
 #include "atkUtil.hpp"
 #include "busSearch.hpp"
@@ -46,6 +47,17 @@ public:
 
     void update() {
         Tree& tree = *tree_;
+        const PopupMenu* menu = tree.access.menu();
+        if (!showsMenu(tree, menu)) {
+            // The focus leaves a menu before it goes.
+            if (focused_ != nullptr && inMenu(*focused_)) {
+                tellFocus(*focused_, false);
+                focused_ = nullptr;
+            }
+            removeMenu(tree);
+            if (menu != nullptr) addMenu(tree, *menu);
+        }
+        if (menu != nullptr) tellMenu(tree, *menu);
         // The window's arrival, activation and focus wait for a listener, so the
         // screen reader hears of them even when the first frames come before the
         // bridge is ready; texts and extents are simply kept up to date.
@@ -54,9 +66,12 @@ public:
                 created_ = true;
                 g_signal_emit_by_name(tree.frame->object, "create");
             }
-            // Focus leaves before the window deactivates and arrives after it activates.
+            // Focus leaves before the window deactivates and arrives after it
+            // activates. While a menu is open it has the focus.
             const bool active = tree.access.windowActive();
-            Node* focus = active ? nodeFor(tree, tree.access.focusedWidget()) : nullptr;
+            Node* focus = !active         ? nullptr
+                          : menu != nullptr ? menuFocus(tree, *menu)
+                                            : nodeFor(tree, tree.access.focusedWidget());
             if (focused_ != nullptr && focused_ != focus) tellFocus(*focused_, false);
             tellActive(tree, active);
             if (focus != nullptr && focus != focused_) tellFocus(*focus, true);

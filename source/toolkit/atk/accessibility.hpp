@@ -3,12 +3,14 @@
 // update() after each frame; the widgets themselves know nothing of it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "../application.hpp"
 #include "../entry.hpp"
+#include "../popupMenu.hpp"
 #include "../widget.hpp"
 #include "../window.hpp"
 
@@ -52,6 +54,15 @@ public:
     // A screen reader changed the entry's text; the loop brings its edit buffer in line.
     virtual void entryTextSet(Entry& entry) = 0;
 
+    // The menu popped up over a control, or nullptr.
+    virtual const PopupMenu* menu() const = 0;
+    // The open menu and its items as last drawn, window coordinates; nullopt
+    // before they are drawn.
+    virtual std::optional<Rect> menuExtents() const = 0;
+    virtual std::optional<Rect> menuItemExtents(std::size_t index) const = 0;
+    // A screen reader chooses an item of the open menu (Window::chooseFromMenu).
+    virtual void chooseFromMenu(int index) = 0;
+
 protected:
     ~WindowAccess() = default;
 };
@@ -76,8 +87,8 @@ public:
     // After every frame, and after every wake-up of GLib's main context even
     // when no frame is drawn (the search's result and the bridge's readiness
     // come there), on the UI thread: joins the bus once it has been found,
-    // compares the widgets (texts, focus, extents, window active) with what it
-    // last told and announces the changes.
+    // compares the widgets (texts, focus, extents, window active, the open
+    // menu and its highlight) with what it last told and announces the changes.
     virtual void update() = 0;
 
     // Before the window handles a key, pressed or released: true when a listener

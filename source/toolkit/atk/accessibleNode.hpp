@@ -1,5 +1,5 @@
-// One object of the accessible tree (a widget, the application, the frame or
-// the notification) and what the screen reader was last told about it. The
+// One object of the accessible tree (a widget, the application, the frame,
+// the notification, or the open menu and its items) and what the screen reader was last told about it. The
 // ATK objects answer from these records, so what a screen reader reads always
 // matches the events it was sent.
 #pragma once
@@ -14,7 +14,7 @@
 
 namespace toolkit::atk {
 
-enum class NodeKind { application, frame, container, label, entry, button, notification };
+enum class NodeKind { application, frame, container, label, entry, button, notification, menu, menuItem };
 
 struct Tree;
 
@@ -30,13 +30,16 @@ struct Node {
     // Last told: the text (a label's or entry's text, a caption, the title, the
     // last announcement), an entry's caret (the end of the last edit: the loop
     // does not say where it is), the extents (window coordinates; the frame's
-    // are the screen's), the focus, and whether it is shown (only the
-    // notification hides).
+    // are the screen's), the focus, whether it is shown (only the
+    // notification and a closing menu hide), a menu item's highlight and
+    // whether it can be chosen.
     std::string text;
     int caret = 0;
     Rect extents;
     bool focused = false;
     bool shown = true;
+    bool selected = false;
+    bool enabled = true;
 };
 
 struct Tree {
@@ -44,10 +47,13 @@ struct Tree {
 
     Application& application;
     WindowAccess& access;
-    std::vector<std::unique_ptr<Node>> nodes;  // in window order: application, frame, widgets, notification
+    // In window order: application, frame, widgets, notification, then the open menu and its items.
+    std::vector<std::unique_ptr<Node>> nodes;
     Node* root = nullptr;
     Node* frame = nullptr;
     Node* notification = nullptr;
+    Node* menu = nullptr;  // while a menu is open
+    const Widget* menuOwner = nullptr;
     bool active = false;  // last told
 };
 

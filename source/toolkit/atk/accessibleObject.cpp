@@ -87,6 +87,17 @@ AtkStateSet* refStateSet(AtkObject* object) {
     case NodeKind::notification:
         if (node->shown) addStates(set, {ATK_STATE_SHOWING, ATK_STATE_VISIBLE});
         break;
+    case NodeKind::menu:
+        // Focusable: it has the focus until an item is highlighted.
+        atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+        if (node->shown) addStates(set, onScreen);
+        break;
+    case NodeKind::menuItem:
+        addStates(set, {ATK_STATE_FOCUSABLE, ATK_STATE_SELECTABLE, ATK_STATE_SHOWING, ATK_STATE_VISIBLE});
+        // A greyed-out item is there to read, not to choose.
+        if (node->enabled) addStates(set, {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE});
+        if (node->selected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
+        break;
     }
     if (node->focused) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
     return set;
@@ -170,6 +181,15 @@ GType typeFor(NodeKind kind) {
                                               {component, {ATK_TYPE_ACTION, initActionInterface}});
         return type;
     }
+    case NodeKind::menu: {
+        static const GType type = derivedType("DigitshifterMenuAccessible", {component});
+        return type;
+    }
+    case NodeKind::menuItem: {
+        static const GType type = derivedType("DigitshifterMenuItemAccessible",
+                                              {component, {ATK_TYPE_ACTION, initActionInterface}});
+        return type;
+    }
     case NodeKind::application:
     case NodeKind::notification:
         break;
@@ -186,6 +206,8 @@ AtkRole roleFor(NodeKind kind) {
     case NodeKind::entry: return ATK_ROLE_ENTRY;
     case NodeKind::button: return ATK_ROLE_PUSH_BUTTON;
     case NodeKind::notification: return ATK_ROLE_NOTIFICATION;
+    case NodeKind::menu: return ATK_ROLE_POPUP_MENU;
+    case NodeKind::menuItem: return ATK_ROLE_MENU_ITEM;
     }
     return ATK_ROLE_UNKNOWN;
 }

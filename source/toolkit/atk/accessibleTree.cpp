@@ -16,19 +16,7 @@ public:
     explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
     Node& add(NodeKind kind, Node* parent, Widget* widget, std::string text) {
-        auto node = std::make_unique<Node>();
-        node->kind = kind;
-        node->tree = &tree_;
-        node->widget = widget;
-        node->parent = parent;
-        node->text = std::move(text);
-        if (parent != nullptr) {
-            node->indexInParent = static_cast<int>(parent->children.size());
-            parent->children.push_back(node.get());
-        }
-        createAccessible(*node, parent == nullptr ? nullptr : parent->object);
-        tree_.nodes.push_back(std::move(node));
-        return *tree_.nodes.back();
+        return addNode(tree_, kind, parent, widget, std::move(text));
     }
 
     void addWidget(Widget& widget, Node& parent) {
@@ -56,6 +44,22 @@ private:
 };
 
 }  // namespace
+
+Node& addNode(Tree& tree, NodeKind kind, Node* parent, Widget* widget, std::string text) {
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->tree = &tree;
+    node->widget = widget;
+    node->parent = parent;
+    node->text = std::move(text);
+    if (parent != nullptr) {
+        node->indexInParent = static_cast<int>(parent->children.size());
+        parent->children.push_back(node.get());
+    }
+    createAccessible(*node, parent == nullptr ? nullptr : parent->object);
+    tree.nodes.push_back(std::move(node));
+    return *tree.nodes.back();
+}
 
 std::unique_ptr<Tree> buildTree(Application& application, Window& window, WindowAccess& access) {
     auto tree = std::make_unique<Tree>(application, access);

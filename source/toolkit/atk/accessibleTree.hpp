@@ -4,10 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "accessibleNode.hpp"
 
 namespace toolkit::atk {
+
+// A new node, the last of its parent's children, with its ATK object. Nobody is told.
+Node& addNode(Tree& tree, NodeKind kind, Node* parent, Widget* widget, std::string text);
 
 // Texts and extents are taken as they are now, without telling anyone.
 std::unique_ptr<Tree> buildTree(Application& application, Window& window, WindowAccess& access);

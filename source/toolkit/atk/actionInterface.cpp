@@ -1,7 +1,10 @@
-// AtkAction for buttons: "click" presses the button on the UI thread's queue,
-// so the D-Bus call returns before the button's action runs.
+// AtkAction for buttons and menu items. A button's "click" presses it on the
+// UI thread's queue, so the D-Bus call returns before the button's action
+// runs; a menu item's closes the menu with it chosen, which the window then
+// carries out.
 #include "../button.hpp"
 #include "accessibleInterfaces.hpp"
+#include "accessibleMenu.hpp"
 #include "accessibleNode.hpp"
 
 namespace toolkit::atk {
@@ -10,28 +13,38 @@ namespace {
 
 constexpr const char* clickName = "click";
 
-Button* buttonOf(AtkAction* action, gint index) {
-    const Node* node = nodeOf(action);
-    if (node == nullptr || node->kind != NodeKind::button || index != 0) return nullptr;
-    return static_cast<Button*>(node->widget);
+Node* clickable(AtkAction* action, gint index) {
+    Node* node = nodeOf(action);
+    if (node == nullptr || index != 0) return nullptr;
+    return node->kind == NodeKind::button || node->kind == NodeKind::menuItem ? node : nullptr;
 }
 
 gboolean doAction(AtkAction* action, gint index) {
-    Button* button = buttonOf(action, index);
-    if (button == nullptr) return FALSE;
+    Node* node = clickable(action, index);
+    if (node == nullptr) return FALSE;
+    Tree& tree = *node->tree;
+    if (node->kind == NodeKind::menuItem) {
+        // Not a greyed-out item, nor one of a menu the window has since changed.
+        if (!node->enabled || !showsMenu(tree, tree.access.menu())) return FALSE;
+        tree.access.chooseFromMenu(node->indexInParent);
+        return TRUE;
+    }
+    auto* button = static_cast<Button*>(node->widget);
     // The button outlives the queue: the loop closes it before the widgets go.
-    nodeOf(action)->tree->application.post([button] { button->press(); });
+    tree.application.post([button] { button->press(); });
     return TRUE;
 }
 
-gint getActionCount(AtkAction* action) { return buttonOf(action, 0) == nullptr ? 0 : 1; }
+gint getActionCount(AtkAction* action) { return clickable(action, 0) == nullptr ? 0 : 1; }
 
 const gchar* getActionName(AtkAction* action, gint index) {
-    return buttonOf(action, index) == nullptr ? nullptr : clickName;
+    return clickable(action, index) == nullptr ? nullptr : clickName;
 }
 
 const gchar* getActionDescription(AtkAction* action, gint index) {
-    return buttonOf(action, index) == nullptr ? nullptr : "Presses the button";
+    const Node* node = clickable(action, index);
+    if (node == nullptr) return nullptr;
+    return node->kind == NodeKind::button ? "Presses the button" : "Chooses the item";
 }
 
 }  // namespace

@@ -15,15 +15,16 @@ void getExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
     if (height != nullptr) *height = extents.height;
 }
 
-// ATK's default asks every child for AtkComponent, which the notification lacks.
+// ATK's default asks every child for AtkComponent, which the notification
+// lacks. The last child first: an open menu, the frame's last, lies on top.
 AtkObject* refAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType coordinates) {
     const Node* node = nodeOf(component);
     if (node == nullptr) return nullptr;
-    for (const Node* child : node->children) {
-        if (child->kind == NodeKind::notification) continue;
-        const Rect extents = extentsIn(*child, coordinates);
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+        if ((*child)->kind == NodeKind::notification) continue;
+        const Rect extents = extentsIn(**child, coordinates);
         if (x >= extents.x && x < extents.x + extents.width && y >= extents.y && y < extents.y + extents.height)
-            return ATK_OBJECT(g_object_ref(child->object));
+            return ATK_OBJECT(g_object_ref((*child)->object));
     }
     return nullptr;
 }
@@ -37,7 +38,13 @@ gboolean grabFocus(AtkComponent* component) {
 
 AtkLayer getLayer(AtkComponent* component) {
     const Node* node = nodeOf(component);
-    return node != nullptr && node->kind == NodeKind::frame ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
+    if (node == nullptr) return ATK_LAYER_WIDGET;
+    switch (node->kind) {
+    case NodeKind::frame: return ATK_LAYER_WINDOW;
+    case NodeKind::menu:
+    case NodeKind::menuItem: return ATK_LAYER_POPUP;
+    default: return ATK_LAYER_WIDGET;
+    }
 }
 
 }  // namespace

@@ -88,4 +88,22 @@ void AccessibleWindow::focus(Widget& widget) {
 // The entry holds the new text already; drawing brings ImGui's edit in line.
 void AccessibleWindow::entryTextSet(Entry&) { changed_ = true; }
 
+const PopupMenu* AccessibleWindow::menu() const { return window_.menu(); }
+
+std::optional<atk::Rect> AccessibleWindow::menuExtents() const {
+    if (!frame_.menuDrawnAt) return std::nullopt;
+    return toRect(*frame_.menuDrawnAt);
+}
+
+std::optional<atk::Rect> AccessibleWindow::menuItemExtents(std::size_t index) const {
+    if (index >= frame_.menuItemsDrawnAt.size()) return std::nullopt;
+    return toRect(frame_.menuItemsDrawnAt[index]);
+}
+
+// The next frame carries the choice out.
+void AccessibleWindow::chooseFromMenu(int index) {
+    window_.chooseFromMenu(index);
+    changed_ = true;
+}
+
 }  // namespace toolkit::imgui

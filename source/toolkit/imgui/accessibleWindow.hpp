@@ -1,7 +1,9 @@
-// The live window as the accessibility layer sees it: where it and its widgets
-// are on screen, which control has the focus, and the keys it is about to get.
+// The live window as the accessibility layer sees it: where it, its widgets and
+// its open menu are on screen, which control has the focus, and the keys it is
+// about to get.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,10 @@ public:
     bool windowActive() const override;
     void focus(Widget& widget) override;
     void entryTextSet(Entry& entry) override;
+    const PopupMenu* menu() const override;
+    std::optional<atk::Rect> menuExtents() const override;
+    std::optional<atk::Rect> menuItemExtents(std::size_t index) const override;
+    void chooseFromMenu(int index) override;
 
 private:
     GLFWwindow* glfwWindow_;
