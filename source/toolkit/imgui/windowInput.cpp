@@ -101,47 +101,7 @@ void WindowInput::feedFrame(bool keyboardReady, const std::function<bool(const I
     const bool earlierSeen = ImGui::GetCurrentContext()->InputEventsQueue.empty();
     for (const InputEvent& event : trickle_.takeFrame(keyboardReady, earlierSeen, isCommand, isModifier)) {
         if (isCommand(event)) runCommand(event);
-        else apply(event);
-    }
-}
-
-void WindowInput::apply(const InputEvent& event) {
-    ImGuiIO& io = ImGui::GetIO();
-    switch (event.kind) {
-    case InputEvent::Kind::key: {
-        // From the keys rather than the event's flags, which lag behind a modifier's own press.
-        if (isModifierKey(event.code)) {
-            modifiersDown_[event.code - GLFW_KEY_LEFT_SHIFT] = event.pressed;
-            const auto down = [this](int left, int right) {
-                return modifiersDown_[left - GLFW_KEY_LEFT_SHIFT] || modifiersDown_[right - GLFW_KEY_LEFT_SHIFT];
-            };
-            io.AddKeyEvent(ImGuiMod_Ctrl, down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL));
-            io.AddKeyEvent(ImGuiMod_Shift, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
-            io.AddKeyEvent(ImGuiMod_Alt, down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
-            io.AddKeyEvent(ImGuiMod_Super, down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
-        }
-        const ImGuiKey key = imguiKey(event.code);
-        if (key != ImGuiKey_None) io.AddKeyEvent(key, event.pressed);
-        break;
-    }
-    case InputEvent::Kind::character:
-        io.AddInputCharacter(static_cast<unsigned int>(event.code));
-        break;
-    case InputEvent::Kind::mouseButton:
-        if (event.code >= 0 && event.code < ImGuiMouseButton_COUNT) io.AddMouseButtonEvent(event.code, event.pressed);
-        break;
-    case InputEvent::Kind::mouseMove:
-        io.AddMousePosEvent(static_cast<float>(event.x), static_cast<float>(event.y));
-        break;
-    case InputEvent::Kind::scroll:
-        io.AddMouseWheelEvent(static_cast<float>(event.x), static_cast<float>(event.y));
-        break;
-    case InputEvent::Kind::windowFocus:
-        // ImGui lets go of every key and button as the window loses the keyboard.
-        if (!event.pressed)
-            for (bool& down : modifiersDown_) down = false;
-        io.AddFocusEvent(event.pressed);
-        break;
+        else imguiInput_.apply(event);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../inputTrickle.hpp"
+#include "imguiInput.hpp"
 
 struct GLFWwindow;
 
@@ -38,14 +39,13 @@ public:
 private:
     friend struct glfwCallbacks;
     void queue(const InputEvent& event);
-    void apply(const InputEvent& event);
 
     GLFWwindow* window_;
     InputTrickle trickle_;
+    ImGuiInput imguiInput_;
     KeyFilter keyFilter_;
     bool arrived_ = false;
     bool droppingCharacters_ = false;  // after a key that the filter took
-    bool modifiersDown_[8] = {};      // GLFW's eight modifier keys, in its order
 };
 
 }  // namespace toolkit::imgui
