@@ -63,6 +63,7 @@ struct glfwCallbacks {
         inputOf(window).queue({.kind = InputEvent::Kind::scroll, .x = x, .y = y});
     }
     static void windowFocus(GLFWwindow* window, int focused) {
+        inputOf(window).focusedByEvents_ = focused != 0;
         inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
     // Nothing to hand on, but the window must be drawn again.

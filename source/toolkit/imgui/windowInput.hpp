@@ -32,6 +32,10 @@ public:
     // True when an event came in since the last call.
     bool takeArrived();
 
+    // Whether the window has the keyboard, as the events read so far tell:
+    // in step with the clicks that come with them.
+    bool focusedByEvents() const { return focusedByEvents_; }
+
     // Call before ImGui::NewFrame. Commands go to runCommand instead of ImGui.
     void feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                    const std::function<void(const InputEvent&)>& runCommand);
@@ -46,6 +50,7 @@ private:
     KeyFilter keyFilter_;
     bool arrived_ = false;
     bool droppingCharacters_ = false;  // after a key that the filter took
+    bool focusedByEvents_ = true;      // GLFW gives the window the keyboard as it shows it
 };
 
 }  // namespace toolkit::imgui
