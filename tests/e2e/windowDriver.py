@@ -387,14 +387,16 @@ def start_time(pid):
 class Desktop:
     """What surrounds the window: a session bus or none; on it, a stand-in
     portal whose colour scheme is scheme, or none (scheme None); and the X
-    server's Xft.dpi; and a window manager with another window beside the
-    program's, or none."""
+    server's Xft.dpi; a window manager with another window beside the
+    program's, or none; and the keyboard layout (setxkbmap's arguments) set
+    before the program starts, or the X server's own."""
     bus: bool = False
     scheme: Optional[int] = None
     # Read's answer wrapped in one variant more, as older portals give it.
     nested: bool = False
     dpi: int = PLAIN_DPI
     window_manager: bool = False
+    keyboard_layout: tuple = ()
 
     @property
     def light(self):
@@ -530,6 +532,8 @@ class Session:
                                env=self.env(), check=True, capture_output=True, timeout=DEFAULT_TIMEOUT)
             if self.desktop.bus or self.desktop.scheme is not None:
                 self.bus = DesktopBus(self.workdir, self.desktop, DEFAULT_TIMEOUT)
+            if self.desktop.keyboard_layout:
+                self.run("setxkbmap", *self.desktop.keyboard_layout)
             if self.desktop.window_manager:
                 self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT, poll, Pending)
             self._start_program()
