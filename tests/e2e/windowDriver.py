@@ -23,6 +23,7 @@ from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xserver import Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
+from windowManager import WindowManager, origin  # noqa: E402
 
 TITLE = "digitshifter"
 SCREEN_SIZE = (1024, 768)
@@ -386,12 +387,16 @@ def start_time(pid):
 class Desktop:
     """What surrounds the window: a session bus or none; on it, a stand-in
     portal whose colour scheme is scheme, or none (scheme None); and the X
-    server's Xft.dpi."""
+    server's Xft.dpi; a window manager with another window beside the
+    program's, or none; and the keyboard layout (setxkbmap's arguments) set
+    before the program starts, or the X server's own."""
     bus: bool = False
     scheme: Optional[int] = None
     # Read's answer wrapped in one variant more, as older portals give it.
     nested: bool = False
     dpi: int = PLAIN_DPI
+    window_manager: bool = False
+    keyboard_layout: tuple = ()
 
     @property
     def light(self):
@@ -513,6 +518,7 @@ class Session:
         os.mkdir(self.runtime_dir, 0o700)
         self.display = None
         self.bus = None
+        self.window_manager = None
         self.process = None
         self.program_log = None
         self.window = None
@@ -526,6 +532,10 @@ class Session:
                                env=self.env(), check=True, capture_output=True, timeout=DEFAULT_TIMEOUT)
             if self.desktop.bus or self.desktop.scheme is not None:
                 self.bus = DesktopBus(self.workdir, self.desktop, DEFAULT_TIMEOUT)
+            if self.desktop.keyboard_layout:
+                self.run("setxkbmap", *self.desktop.keyboard_layout)
+            if self.desktop.window_manager:
+                self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT, poll, Pending)
             self._start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -540,6 +550,8 @@ class Session:
             end_group(self.process)
         if self.program_log is not None:
             self.program_log.close()
+        if self.window_manager is not None:
+            self.window_manager.close()
         if self.bus is not None:
             self.bus.close()
         if self.display is not None:
@@ -585,6 +597,10 @@ class Session:
     def _start_program(self):
         self._launch()
         self.window = poll(self._find_window)
+        if self.window_manager is not None:
+            # It gives a new window the keyboard.
+            self.window_manager.wait_until_active(self.window, "the program's window")
+            return
         # No window manager runs here: give the window the keyboard focus as
         # one would, so keys reach it wherever the pointer is.
         self.xdotool("windowfocus", "--sync", self.window)
@@ -741,12 +757,27 @@ class Session:
 
     # -------------------------------------------------------- acting
 
+    def pointer_move(self, x, y):
+        """xdotool's words for moving the pointer to a point of the window.
+        Its --window misplaces a window in a window manager's frame (it adds
+        the frame's offset twice), so there the point is put on the screen."""
+        if self.window_manager is None:
+            return ["mousemove", "--window", self.window, str(round(x)), str(round(y))]
+        left, top = origin(self.env(), DEFAULT_TIMEOUT, self.window)
+        return ["mousemove", str(left + round(x)), str(top + round(y))]
+
     def click_at(self, x, y):
         """Clicks as a person does, the button held down for a moment. The
         pointer stays: ImGui reads its position when it next draws."""
         # One invocation, so a slow start of xdotool cannot stretch the hold.
-        self.xdotool("mousemove", "--window", self.window, str(round(x)), str(round(y)),
-                     "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+        self.xdotool(*self.pointer_move(x, y), "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+
+    def click_here(self):
+        """Clicks where the pointer rests, with no motion first."""
+        self.xdotool("mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+
+    def move_pointer(self, x, y):
+        self.xdotool(*self.pointer_move(x, y))
 
     def park_pointer(self):
         self.xdotool("mousemove", str(POINTER_PARK[0]), str(POINTER_PARK[1]))
@@ -805,8 +836,7 @@ class Session:
                        timeout=DEFAULT_TIMEOUT)
 
     def right_click_at(self, x, y):
-        self.xdotool("mousemove", "--window", self.window, str(round(x)), str(round(y)),
-                     "mousedown", "3", "sleep", str(HOLD), "mouseup", "3")
+        self.xdotool(*self.pointer_move(x, y), "mousedown", "3", "sleep", str(HOLD), "mouseup", "3")
 
     def resize(self, width, height):
         self.xdotool("windowsize", self.window, str(width), str(height))

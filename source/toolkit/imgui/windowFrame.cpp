@@ -71,8 +71,38 @@ bool keepContentWhole(GLFWwindow* window, Widget& content, WindowSize natural, W
     return true;
 }
 
+bool clickedNow() {
+    bool clicked = false;
+    for (int button = 0; button < ImGuiMouseButton_COUNT; ++button) clicked = clicked || ImGui::IsMouseClicked(button);
+    return clicked;
+}
+
+// The click that activates the window must act, as on the rest of the
+// desktop. As the window gets the keyboard back, the focused entry asks ImGui
+// for it again (it stops editing while the window is inactive); granted a
+// frame later, that request would take the active item from the control the
+// click goes to, and the click would be lost. The window manager sends the
+// focus just before the click or with it, so:
+// - in the frame of a click with nothing editing, the click alone decides
+//   where the focus goes: no entry asks for the keyboard in it;
+// - a request from the frame before is dropped when a click comes now;
+// - the window's state is asked of the X server, which tells of a new focus
+//   before the events that came with it are read, only together with them.
+bool keyboardForEntries(GLFWwindow* window, const WindowInput& input, const FrameLoop& loop) {
+    if (!loop.shown) return true;  // drawn as the window will look when shown
+    const bool hasKeyboard = input.focusedByEvents() && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+    return hasKeyboard && !(clickedNow() && ImGui::GetActiveID() == 0);
+}
+
+void dropFocusRequestOnClick() {
+    if (!clickedNow()) return;
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    context.NavActivateId = context.NavActivateDownId = context.NavActivatePressedId = 0;
+    context.NavActivateFlags = ImGuiActivateFlags_None;
+}
+
 // True when the window had to grow first: this frame was laid out for the old size.
-bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
+bool drawContent(GLFWwindow* window, const WindowInput& input, Window& owner, FrameLoop& loop) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -85,9 +115,8 @@ bool drawContent(GLFWwindow* window, Window& owner, FrameLoop& loop) {
         const ImVec2 padding = ImGui::GetStyle().WindowPadding;
         if (owner.focusedWidget() != loop.frame.focused) loop.frame.selectAllIn = owner.focusedWidget();
         loop.frame.focused = owner.focusedWidget();
-        // GLFW gives the window the keyboard as it shows it, so the hidden frames
-        // are drawn as the window will look then.
-        loop.frame.windowFocused = !loop.shown || glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+        loop.frame.windowFocused = keyboardForEntries(window, input, loop);
+        dropFocusRequestOnClick();
         loop.frame.takenByPointer = nullptr;
         loop.frame.selection.clear();
         loop.frame.middleClicked = nullptr;
@@ -128,7 +157,7 @@ bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoo
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigInputTextCursorBlink = glfwGetTime() - loop.lastInputAt < caretBlinkForSeconds;
     ImGui::NewFrame();
-    return drawContent(window, owner, loop);
+    return drawContent(window, input, owner, loop);
 }
 
 void render(GLFWwindow* window) {

@@ -64,6 +64,7 @@ struct glfwCallbacks {
         inputOf(window).queue({.kind = InputEvent::Kind::scroll, .x = x, .y = y});
     }
     static void windowFocus(GLFWwindow* window, int focused) {
+        inputOf(window).focusedByEvents_ = focused != 0;
         inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
     // Nothing to hand on, but the window must be drawn again.
@@ -121,65 +122,7 @@ void WindowInput::feedFrame(bool keyboardReady, const std::function<bool(const I
     const bool earlierSeen = ImGui::GetCurrentContext()->InputEventsQueue.empty();
     for (const InputEvent& event : trickle_.takeFrame(keyboardReady, earlierSeen, isCommand, isModifier)) {
         if (isCommand(event)) runCommand(event);
-        else apply(event);
-    }
-}
-
-bool WindowInput::isRedo() const {
-    const auto down = [this](int key) { return modifiersDown_[key - GLFW_KEY_LEFT_SHIFT]; };
-    const bool control = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
-    const bool shift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
-    const bool other = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT) || down(GLFW_KEY_LEFT_SUPER) ||
-                       down(GLFW_KEY_RIGHT_SUPER);
-    return control && shift && !other;
-}
-
-void WindowInput::apply(const InputEvent& event) {
-    ImGuiIO& io = ImGui::GetIO();
-    switch (event.kind) {
-    case InputEvent::Kind::key: {
-        // From the keys rather than the event's flags, which lag behind a modifier's own press.
-        if (isModifierKey(event.code)) {
-            modifiersDown_[event.code - GLFW_KEY_LEFT_SHIFT] = event.pressed;
-            const auto down = [this](int left, int right) {
-                return modifiersDown_[left - GLFW_KEY_LEFT_SHIFT] || modifiersDown_[right - GLFW_KEY_LEFT_SHIFT];
-            };
-            io.AddKeyEvent(ImGuiMod_Ctrl, down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL));
-            io.AddKeyEvent(ImGuiMod_Shift, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
-            io.AddKeyEvent(ImGuiMod_Alt, down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
-            io.AddKeyEvent(ImGuiMod_Super, down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
-        }
-        if (event.code == GLFW_KEY_Z && event.pressed && isRedo()) {
-            // ImGui takes Ctrl+Shift+Z for redo on macOS only; on this desktop it
-            // is redo as well, so it goes on as the Ctrl+Y that ImGui knows.
-            io.AddKeyEvent(ImGuiMod_Shift, false);
-            io.AddKeyEvent(ImGuiKey_Y, true);
-            io.AddKeyEvent(ImGuiKey_Y, false);
-            io.AddKeyEvent(ImGuiMod_Shift, true);
-            break;
-        }
-        const ImGuiKey key = imguiKey(event.code);
-        if (key != ImGuiKey_None) io.AddKeyEvent(key, event.pressed);
-        break;
-    }
-    case InputEvent::Kind::character:
-        io.AddInputCharacter(static_cast<unsigned int>(event.code));
-        break;
-    case InputEvent::Kind::mouseButton:
-        if (event.code >= 0 && event.code < ImGuiMouseButton_COUNT) io.AddMouseButtonEvent(event.code, event.pressed);
-        break;
-    case InputEvent::Kind::mouseMove:
-        io.AddMousePosEvent(static_cast<float>(event.x), static_cast<float>(event.y));
-        break;
-    case InputEvent::Kind::scroll:
-        io.AddMouseWheelEvent(static_cast<float>(event.x), static_cast<float>(event.y));
-        break;
-    case InputEvent::Kind::windowFocus:
-        // ImGui lets go of every key and button as the window loses the keyboard.
-        if (!event.pressed)
-            for (bool& down : modifiersDown_) down = false;
-        io.AddFocusEvent(event.pressed);
-        break;
+        else imguiInput_.apply(event);
     }
 }
 

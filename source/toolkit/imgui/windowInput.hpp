@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../inputTrickle.hpp"
+#include "imguiInput.hpp"
 
 struct GLFWwindow;
 
@@ -42,6 +43,10 @@ public:
     // pointer is, then the text as if typed, ahead of anything else waiting.
     void pasteAtPointer(const std::string& text);
 
+    // Whether the window has the keyboard, as the events read so far tell:
+    // in step with the clicks that come with them.
+    bool focusedByEvents() const { return focusedByEvents_; }
+
     // Call before ImGui::NewFrame. Commands go to runCommand instead of ImGui.
     void feedFrame(bool keyboardReady, const std::function<bool(const InputEvent&)>& isCommand,
                    const std::function<void(const InputEvent&)>& runCommand);
@@ -49,16 +54,15 @@ public:
 private:
     friend struct glfwCallbacks;
     void queue(const InputEvent& event);
-    void apply(const InputEvent& event);
-    bool isRedo() const;  // Ctrl+Shift and nothing else held
 
     GLFWwindow* window_;
     InputTrickle trickle_;
+    ImGuiInput imguiInput_;
     KeyFilter keyFilter_;
     bool arrived_ = false;
     std::optional<float> newScale_;
     bool droppingCharacters_ = false;  // after a key that the filter took
-    bool modifiersDown_[8] = {};      // GLFW's eight modifier keys, in its order
+    bool focusedByEvents_ = true;      // GLFW gives the window the keyboard as it shows it
 };
 
 }  // namespace toolkit::imgui

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Shortcuts under other keyboard layouts: matched by the letter the layout
+puts on a key, and by the key's place where it has no Latin letter. The keys
+are pressed as a user of that layout presses them: xdotool sends a keysym on
+whichever key carries it in the active layout, so ctrl+z is the key where a
+French keyboard shows Z, and on a Russian one the shortcut is sent as its
+Cyrillic letter on the key where US has the Latin one (ctrl+Cyrillic_es for
+Ctrl+C). The layout is set once the window shows, so that a change while the
+program runs is what counts, except where a layout is set before the start.
+
+Usage: layoutScenarios.py --program PATH SCENARIO LAYOUT
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+from dataclasses import dataclass
+
+from windowDriver import Desktop, Failure, Session, poll
+from windowScenarios import finish, screen, stop
+
+LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v"}
+# The Cyrillic letters on the keys where US has A, Z, C and V.
+RUSSIAN = {"all": "ctrl+Cyrillic_ef", "undo": "ctrl+Cyrillic_ya", "redo": "ctrl+shift+Cyrillic_ya",
+           "copy": "ctrl+Cyrillic_es", "paste": "ctrl+Cyrillic_em"}
+
+
+@dataclass(frozen=True)
+class Layout:
+    setxkbmap: tuple
+    keys: dict
+    before_start: bool = False
+
+
+LAYOUTS = {
+    "us": Layout(("us",), LATIN),
+    "fr": Layout(("fr",), LATIN),
+    "de": Layout(("de",), LATIN, before_start=True),
+    "dvorak": Layout(("us", "-variant", "dvorak"), LATIN),
+    "ru": Layout(("ru",), RUSSIAN),
+}
+
+RESULT_4 = "Smallest 4-parasitic number: 102564"
+
+
+def switch_to(session, layout):
+    session.wait_for_lines(screen())
+    if not layout.before_start:
+        session.run("setxkbmap", *layout.setxkbmap)
+
+
+def wait_for_clipboard(session, expected):
+    try:
+        poll(lambda: True if session.clipboard() == expected else None, timeout=10)
+    except Failure:
+        raise Failure(f"the clipboard holds {session.clipboard()!r}, not {expected!r}") from None
+
+
+def shortcuts(session, layout):
+    """Select all, undo, paste and copy, each by its shortcut, in the X entry
+    (editing from the start), the N entry and on the result."""
+    switch_to(session, layout)
+    keys = layout.keys
+    steps = (
+        ("typing", lambda: session.type_text("12"), screen(x_entry="12")),
+        ("select all, then typing", lambda: (session.key(keys["all"]), session.type_text("5")), screen(x_entry="5")),
+        ("typing", lambda: session.type_text("7"), screen(x_entry="57")),
+        ("undo", lambda: session.key(keys["undo"]), screen(x_entry="5")),
+        ("Enter", lambda: session.key("Return"), screen("No Errors", x="5", x_entry="5")),
+        ("paste into the N entry", lambda: (session.set_clipboard("4"), session.key("Tab"), session.key("Tab"),
+                                            session.key(keys["paste"])),
+         screen("No Errors", x="5", x_entry="5", n_entry="4")),
+        ("Enter, then Run", lambda: (session.key("Return"), session.key("Tab"), session.key("Tab"),
+                                     session.key("Return")),
+         screen("No Errors related to calculations", x="5", n="4", x_entry="5", n_entry="4", result=RESULT_4)),
+    )
+    run_steps(session, steps)
+    # "Run" has the focus, no entry is editing: the shortcut copies the answer.
+    session.set_clipboard("untouched")
+    session.key(keys["copy"])
+    try:
+        wait_for_clipboard(session, "102564")
+    except Failure as failure:
+        raise Failure(f"copy ({keys['copy']}): {failure}") from None
+
+
+def redo(session, layout):
+    """Ctrl+Shift+Z takes back an undo, as Ctrl+Y does."""
+    switch_to(session, layout)
+    keys = layout.keys
+    run_steps(session, (
+        ("typing", lambda: session.type_text("12"), screen(x_entry="12")),
+        ("undo", lambda: session.key(keys["undo"]), screen(x_entry="1")),
+        ("redo", lambda: session.key(keys["redo"]), screen(x_entry="12")),
+    ))
+
+
+def run_steps(session, steps):
+    for what, act, expected in steps:
+        act()
+        try:
+            session.wait_for_lines(expected)
+        except Failure as failure:
+            raise Failure(f"{what}: {failure}") from None
+
+
+SCENARIOS = {"shortcuts": shortcuts, "redo": redo}
+
+
+def main():
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, stop)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("layout", choices=sorted(LAYOUTS))
+    arguments = parser.parse_args()
+    layout = LAYOUTS[arguments.layout]
+    desktop = Desktop(keyboard_layout=layout.setxkbmap if layout.before_start else ())
+
+    started = time.monotonic()
+    try:
+        evidence = os.path.abspath(f"layout-{arguments.scenario}-{arguments.layout}-failure.png")
+        with Session(os.path.abspath(arguments.program), evidence=evidence, desktop=desktop) as session:
+            SCENARIOS[arguments.scenario](session, layout)
+            finish(session)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

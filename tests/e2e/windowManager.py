@@ -1,0 +1,109 @@
+"""A real window manager on the test's own Xvfb: Debian's mutter in X11
+mode, on a session bus of its own (dbus-run-session), and beside the
+program a second window, an xterm, that can take the keyboard from it.
+
+With a window manager the program's window sits in a frame, so its place on
+the screen comes from the X server (xwininfo), and the keyboard moves
+between windows by clicks, as a person moves it.
+"""
+
+import os
+import shutil
+import subprocess
+
+from xserver import Failure, die_with_parent, end_group, logged
+
+OTHER_TITLE = "the other window"
+
+
+def run(env, timeout, *args):
+    result = subprocess.run(args, env=env, capture_output=True, timeout=timeout)
+    if result.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
+    return result.stdout.decode()
+
+
+class WindowManager:
+    """mutter and the other window; `other` is the other window's id. Its
+    calls poll with the session's poll, which it is given."""
+
+    def __init__(self, workdir, env, timeout, poll, pending):
+        missing = [tool for tool in ("mutter", "xterm", "xprop", "xwininfo") if shutil.which(tool) is None]
+        if missing:
+            raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
+        self.env = dict(env)
+        self.timeout = timeout
+        self.poll = poll
+        self.pending = pending
+        runtime = os.path.join(workdir, "mutter-runtime")
+        os.mkdir(runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
+        self.processes = []
+        try:
+            self._start(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"])
+            self.poll(self._managing)
+            # Bottom right, clear of the program's window, which mutter places in the middle.
+            self._start(["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"])
+            self.other = self.poll(self._other_mapped)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, command):
+        self.processes.append(subprocess.Popen(
+            command, env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+            start_new_session=True, preexec_fn=die_with_parent))
+
+    def _check_running(self):
+        for process in self.processes:
+            if process.poll() is not None:
+                raise Failure(f"{process.args[0]} ended with status {process.returncode}:\n"
+                              + logged(self.log))
+
+    def _managing(self):
+        self._check_running()
+        said = run(self.env, self.timeout, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+        if "window id" not in said:
+            raise self.pending("no window manager on the display yet")
+        return True
+
+    def _other_mapped(self):
+        self._check_running()
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", OTHER_TITLE],
+                               env=self.env, capture_output=True, timeout=self.timeout).stdout.split()
+        if not found:
+            raise self.pending("the other window is not mapped yet")
+        return found[0].decode()
+
+    def active(self):
+        """The window the window manager has made active, or None."""
+        result = subprocess.run(["xdotool", "getactivewindow"], env=self.env, capture_output=True,
+                                timeout=self.timeout)
+        return result.stdout.decode().strip() or None
+
+    def wait_until_active(self, window, what):
+        def probe():
+            active = self.active()
+            if active != window:
+                raise self.pending(f"window {active} active")
+            return True
+        try:
+            self.poll(probe)
+        except Failure as failure:
+            raise Failure(f"{what} did not become active: {failure}") from None
+
+    def close(self):
+        for process in reversed(self.processes):
+            end_group(process, politely=True)
+        self.log.close()
+
+
+def origin(env, timeout, window):
+    """Where the window's top-left pixel is on the screen, frame or not."""
+    fields = {}
+    for line in run(env, timeout, "xwininfo", "-id", str(window)).splitlines():
+        name, _, value = line.strip().partition(":")
+        fields[name] = value.strip()
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
