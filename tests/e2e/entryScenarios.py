@@ -5,7 +5,8 @@ redoes, the keypad's navigation keys work with NumLock off, selected text
 becomes the PRIMARY selection, which a middle click pastes, and each entry
 has a menu of Cut, Copy, Paste, Delete and Select All, opened by a right
 click, the Menu key or Shift+F10 and closed by Escape or a click elsewhere;
-and a shortcut typed ahead whose Ctrl is let go before its letter still acts.
+a shortcut typed ahead whose Ctrl is let go before its letter still acts;
+and a pasted text of 100,000 characters shows.
 
 usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -154,6 +155,29 @@ def entry_menus(session):
             raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
 
 
+def long_paste(session):
+    # 100,000 characters need some 400,000 vertices, far past 16-bit indices.
+    session.wait_for_lines(screen())
+    session.set_clipboard("1234567890" * 10_000)
+    session.click_entry_of("Change X")
+    session.key("ctrl+v")
+    button = session.locate("Change X")
+
+    def sevens_shown():
+        # The entry shows the text's end, the caret after it; read with digits only.
+        box = (0, button.top - 2, button.left - 4, button.bottom + 2)
+        read = session.read_digits(session.settled_screenshot(), box)
+        return True if len(read) >= 8 and read.endswith("7890") else None
+
+    try:
+        poll(sevens_shown, timeout=20)
+    except Failure:
+        raise Failure("the entry shows nothing of a pasted text of 100,000 characters") from None
+    # Far out of range: refused, so the text did reach the entry whole.
+    session.key("Return")
+    session.wait_for_lines(["Not a number"], prefix_only=True)
+
+
 def ctrl_let_go_first(session):
     # Ctrl is held first; then C's press, Ctrl's release and C's release reach
     # the window together.
@@ -179,6 +203,7 @@ def ctrl_let_go_first(session):
 
 SCENARIOS = {
     "ctrlLetGoFirst": ctrl_let_go_first,
+    "longPaste": long_paste,
     "entryMenus": entry_menus,
     "multiLinePaste": multi_line_paste,
     "redo": redo,

@@ -234,6 +234,25 @@ std::string selectedText(ImGuiID id) {
     return text;
 }
 
+// The focused entry asks ImGui to edit it, once the window has the keyboard;
+// the flags for its InputText.
+ImGuiInputTextFlags askForKeyboard(const Entry& entry, ImGuiID id, bool focused, FrameState& state) {
+    if (state.reactivate == &entry) {
+        // Back from its menu: ImGui's focus request would not find the entry
+        // again after a click in the menu's window, so it is activated by name.
+        ImGui::ActivateItemByID(id);
+        GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+        return ImGuiInputTextFlags_None;
+    }
+    // Not when a click earlier in this frame took another control: the focus
+    // moves there, and a request here would take it back in the next frame.
+    if (!focused || !state.windowFocused || ImGui::GetActiveID() == id || state.takenByPointer != nullptr)
+        return ImGuiInputTextFlags_None;
+    ImGui::SetKeyboardFocusHere();
+    // Reached anew (by Tab): the whole text is selected, so typing replaces it.
+    return state.selectAllIn == &entry ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None;
+}
+
 void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGui::SetCursorPos(topLeft);
     ImGui::SetNextItemWidth(size.x);
@@ -243,19 +262,7 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     // Text set from outside while editing: editing starts again with it. In a
     // window without the keyboard nothing edits, so no caret shows or blinks there.
     if (ImGui::GetActiveID() == id && (entry.text() != edited || !state.windowFocused)) ImGui::ClearActiveID();
-    ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
-    // Not when a click earlier in this frame took another control: the focus
-    // moves there, and a request here would take it back in the next frame.
-    if (state.reactivate == &entry) {
-        // Back from its menu: ImGui's focus request would not find the entry
-        // again after a click in the menu's window, so it is activated by name.
-        ImGui::ActivateItemByID(id);
-        GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
-    } else if (focused && state.windowFocused && ImGui::GetActiveID() != id && state.takenByPointer == nullptr) {
-        ImGui::SetKeyboardFocusHere();
-        // Reached anew (by Tab): the whole text is selected, so typing replaces it.
-        if (state.selectAllIn == &entry) flags |= ImGuiInputTextFlags_AutoSelectAll;
-    }
+    const ImGuiInputTextFlags flags = askForKeyboard(entry, id, focused, state);
     edited = entry.text();
     ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited, flags);
     if (edited != entry.text()) entry.setText(edited);
@@ -281,7 +288,7 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     if (focused) {
         state.keyboardReady = editing && !justStarted;
         // Only the active window shows where its keys would go.
-        if (state.windowFocused) drawFocusRing();
+        if (state.windowActive) drawFocusRing();
     }
 }
 
@@ -289,7 +296,7 @@ void drawButton(Button& button, ImVec2 topLeft, ImVec2 size, FrameState& state) 
     ImGui::SetCursorPos(topLeft);
     const bool pressed = ImGui::Button(button.caption().c_str(), ImVec2(size.x, ImGui::GetFrameHeight()));
     if (ImGui::IsItemActivated()) state.takenByPointer = &button;
-    if (&button == state.focused && state.windowFocused) drawFocusRing();
+    if (&button == state.focused && state.windowActive) drawFocusRing();
     if (pressed) button.press();
 }
 

@@ -28,6 +28,7 @@ struct Rectangle {
 struct FrameState {
     Widget* focused = nullptr;        // in: the control with the keyboard focus
     bool windowFocused = true;        // in: the window has the keyboard; else no entry edits
+    bool windowActive = true;         // in: the window has the keyboard, clicks or not
     Widget* selectAllIn = nullptr;    // kept: an entry the focus moved to, not editing yet
     Widget* reactivate = nullptr;     // kept: an entry to edit again after its menu acted on it
     TextSelection selectionAfterMenu;  // kept: what is selected in it then (byte offsets)

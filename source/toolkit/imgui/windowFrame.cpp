@@ -88,11 +88,12 @@ bool clickedNow() {
 // - a request from the frame before is dropped when a click comes now;
 // - the window's state is asked of the X server, which tells of a new focus
 //   before the events that came with it are read, only together with them.
-bool keyboardForEntries(GLFWwindow* window, const WindowInput& input, const FrameLoop& loop) {
+bool windowActive(GLFWwindow* window, const WindowInput& input, const FrameLoop& loop) {
     if (!loop.shown) return true;  // drawn as the window will look when shown
-    const bool hasKeyboard = input.focusedByEvents() && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
-    return hasKeyboard && !(clickedNow() && ImGui::GetActiveID() == 0);
+    return input.focusedByEvents() && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
 }
+
+bool keyboardForEntries(bool active) { return active && !(clickedNow() && ImGui::GetActiveID() == 0); }
 
 void dropFocusRequestOnClick() {
     if (!clickedNow()) return;
@@ -115,7 +116,8 @@ bool drawContent(GLFWwindow* window, const WindowInput& input, Window& owner, Fr
         const ImVec2 padding = ImGui::GetStyle().WindowPadding;
         if (owner.focusedWidget() != loop.frame.focused) loop.frame.selectAllIn = owner.focusedWidget();
         loop.frame.focused = owner.focusedWidget();
-        loop.frame.windowFocused = keyboardForEntries(window, input, loop);
+        loop.frame.windowActive = windowActive(window, input, loop);
+        loop.frame.windowFocused = keyboardForEntries(loop.frame.windowActive);
         dropFocusRequestOnClick();
         loop.frame.takenByPointer = nullptr;
         loop.frame.selection.clear();
@@ -127,7 +129,7 @@ bool drawContent(GLFWwindow* window, const WindowInput& input, Window& owner, Fr
         // A right click on an entry gives it the keyboard too, as the menu acts on it.
         if (loop.frame.menuAsked && isEntry(loop.frame.menuAsked->owner)) owner.setFocus(loop.frame.menuAsked->owner);
         // A menu belongs to the active window; it goes as the window does.
-        if (loop.shown && !loop.frame.windowFocused && owner.menu() != nullptr) owner.closeMenu();
+        if (!loop.frame.windowActive && owner.menu() != nullptr) owner.closeMenu();
         showMenu(owner, loop.frame);
         // An entry in editing keeps Ctrl+C for its own selection.
         if (!io.WantTextInput && io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_C, false)) {

@@ -68,6 +68,25 @@ void useFont(imgui::WindowFont& current, imgui::WindowFont next) {
     ImGui_ImplOpenGL2_CreateFontsTexture();
 }
 
+// The layout's scale stays as the window opened: only the font's sharpness
+// depends on the output it is on.
+void followOutputScale(imgui::DrawingScale now, float layoutScale, float& rasterScale, imgui::WindowFont& font) {
+    if (now.font == rasterScale) return;
+    rasterScale = now.font;
+    useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
+}
+
+// Text selected in an entry becomes the PRIMARY selection; a middle click in
+// an entry pastes it there.
+void sharePrimarySelection(const imgui::FrameState& frame, imgui::DisplayServer& displayServer,
+                           imgui::WindowInput& input, std::string& shared) {
+    if (!frame.selection.empty() && frame.selection != shared) {
+        shared = frame.selection;
+        displayServer.setPrimarySelection(shared);
+    }
+    if (frame.middleClicked != nullptr) input.pasteAtPointer(std::string(firstLine(displayServer.primarySelection())));
+}
+
 void tearDownImGui() {
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -147,16 +166,10 @@ std::optional<std::string> Window::showAndRun() {
             if (framesLeft == 0 && !input.waiting()) timedOut = displayServer->wait(imgui::sleepLimit(state));
             glfwPollEvents();
             imgui::GlibWait::dispatchReady();
+            if (const auto contentScale = input.takeNewScale())
+                followOutputScale(displayServer->scaleFor(*contentScale), scale.layout, rasterScale, font);
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
-            if (const auto contentScale = input.takeNewScale()) {
-                const imgui::DrawingScale now = displayServer->scaleFor(*contentScale);
-                // The layout's scale stays: only the font's sharpness depends on the output.
-                if (now.font != rasterScale) {
-                    rasterScale = now.font;
-                    useFont(font, imgui::loadWindowFont(scale.layout, rasterScale).get());
-                }
-            }
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
@@ -169,12 +182,7 @@ std::optional<std::string> Window::showAndRun() {
                 continue;
             }
             imgui::drawFrame(window, *this, input, state);
-            if (!state.frame.selection.empty() && state.frame.selection != primary) {
-                primary = state.frame.selection;
-                displayServer->setPrimarySelection(primary);
-            }
-            if (state.frame.middleClicked != nullptr)
-                input.pasteAtPointer(std::string(firstLine(displayServer->primarySelection())));
+            sharePrimarySelection(state.frame, *displayServer, input, primary);
             accessible.update();
             --framesLeft;
         }
