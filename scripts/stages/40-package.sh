@@ -200,7 +200,11 @@ timeout 120 xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1280x800x24" "$self" -
 
 step wayland
 # A native Wayland window on a headless compositor, closed by the compositor's request.
-/usr/bin/python3 "$root/tests/e2e/waylandScenarios.py" --program /usr/bin/digitshifter native \
+# The tests' own keyboard and pointer for the compositor, from the test build.
+"$root/scripts/build.sh" test --target waylandInput >"$work/waylandInput.log" 2>&1 \
+    || { cat "$work/waylandInput.log" >&2; fail "could not build the Wayland tests' input helper"; }
+/usr/bin/python3 "$root/tests/e2e/waylandScenarios.py" --program /usr/bin/digitshifter \
+    --input "$root/build/tests/e2e/waylandInput" native \
     >"$work/wayland.log" 2>&1 || { cat "$work/wayland.log" >&2; fail "the Wayland window check failed"; }
 
 step remove
