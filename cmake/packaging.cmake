@@ -146,8 +146,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # none (GNOME).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, libdecor-0-plugin-1-cairo")
 # GLFW is linked in and loads each window system's libraries at run time, where
-# dpkg-shlibdeps cannot see them; the context is made through EGL first.
+# dpkg-shlibdeps cannot see them; the context is made through EGL first. (The
+# loop links libwayland-client itself, so dpkg-shlibdeps lists that one.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxcursor1, libxrandr2, libxi6, libxinerama1, libxext6, \
-libxrender1, libwayland-client0, libwayland-cursor0, libwayland-egl1, libxkbcommon0, libdecor-0-0, libegl1")
+libxrender1, libwayland-cursor0, libwayland-egl1, libxkbcommon0, libdecor-0-0, libegl1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
