@@ -10,9 +10,8 @@ import argparse
 import os
 import signal
 import sys
-import time
 
-from windowDriver import Desktop, Failure, Pending, Session, poll
+from windowDriver import Desktop, Failure, Pending, Session, poll, run_scenario
 from windowScenarios import X_PLACEHOLDER, finish, focus_ring, find, screen, stop
 
 RESULT_4 = "Smallest 4-parasitic number: 102564"
@@ -124,19 +123,15 @@ def main():
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
 
-    started = time.monotonic()
-    try:
-        evidence = os.path.abspath(f"desktop-{arguments.scenario}-failure.png")
-        with Session(os.path.abspath(arguments.program), evidence=evidence,
-                     desktop=Desktop(window_manager=True)) as session:
-            SCENARIOS[arguments.scenario](session)
-            finish(session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    scenario = SCENARIOS[arguments.scenario]
 
+    def act(session):
+        scenario(session)
+        finish(session)
+
+    return run_scenario(f"desktop-{arguments.scenario}",
+                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
+                                                 desktop=Desktop(window_manager=True)), act)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
+from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll, run_scenario
 from windowScenarios import finish, screen, set_value
 
 
@@ -217,18 +217,14 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
-    started = time.monotonic()
-    try:
-        evidence = os.path.abspath(f"entry-{arguments.scenario}-failure.png")
-        with Session(os.path.abspath(arguments.program), evidence=evidence) as session:
-            SCENARIOS[arguments.scenario](session)
-            finish(session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    scenario = SCENARIOS[arguments.scenario]
 
+    def act(session):
+        scenario(session)
+        finish(session)
+
+    return run_scenario(f"entry-{arguments.scenario}",
+                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence), act)
 
 if __name__ == "__main__":
     sys.exit(main())

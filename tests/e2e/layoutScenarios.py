@@ -15,10 +15,9 @@ import argparse
 import os
 import signal
 import sys
-import time
 from dataclasses import dataclass
 
-from windowDriver import Desktop, Failure, Session, poll
+from windowDriver import Desktop, Failure, Session, poll, run_scenario
 from windowScenarios import finish, screen, stop
 
 LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v"}
@@ -120,18 +119,15 @@ def main():
     layout = LAYOUTS[arguments.layout]
     desktop = Desktop(keyboard_layout=layout.setxkbmap if layout.before_start else ())
 
-    started = time.monotonic()
-    try:
-        evidence = os.path.abspath(f"layout-{arguments.scenario}-{arguments.layout}-failure.png")
-        with Session(os.path.abspath(arguments.program), evidence=evidence, desktop=desktop) as session:
-            SCENARIOS[arguments.scenario](session, layout)
-            finish(session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    scenario = SCENARIOS[arguments.scenario]
 
+    def act(session):
+        scenario(session, layout)
+        finish(session)
+
+    return run_scenario(f"layout-{arguments.scenario}-{arguments.layout}",
+                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
+                                                 desktop=desktop), act)
 
 if __name__ == "__main__":
     sys.exit(main())

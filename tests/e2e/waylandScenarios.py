@@ -19,7 +19,7 @@ import time
 import windowScenarios
 from waylandSession import WaylandSession
 from windowScenarios import finish, first_screen, screen, smoothed_share
-from windowDriver import Failure
+from windowDriver import Failure, run_scenario
 
 APP_ID = "digitshifter"
 
@@ -111,24 +111,20 @@ def main():
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
     scenario, compositor, x_display, scale = SCENARIOS[arguments.scenario]
-    started = time.monotonic()
-    try:
-        evidence = os.path.abspath(f"wayland-{arguments.scenario}-failure.png")
-        helper = os.path.abspath(arguments.input) if compositor == "sway" else None
-        with WaylandSession(os.path.abspath(arguments.program), evidence=evidence, compositor=compositor,
-                            x_display=x_display, input=helper, scale=scale) as session:
-            scenario(session)
-            if compositor == "sway":
-                finish(session)
-            said = session.said()
-            if said:
-                raise Failure("the program printed:\n" + said)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    helper = os.path.abspath(arguments.input) if compositor == "sway" else None
 
+    def act(session):
+        scenario(session)
+        if compositor == "sway":
+            finish(session)
+        said = session.said()
+        if said:
+            raise Failure("the program printed:\n" + said)
+
+    return run_scenario(f"wayland-{arguments.scenario}",
+                        lambda evidence: WaylandSession(os.path.abspath(arguments.program), evidence=evidence,
+                                                        compositor=compositor, x_display=x_display, input=helper,
+                                                        scale=scale), act)
 
 if __name__ == "__main__":
     sys.exit(main())

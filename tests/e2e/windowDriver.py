@@ -500,6 +500,21 @@ class DesktopBus:
 # ---------------------------------------------------------------- the session
 
 
+def run_scenario(name, open_session, act):
+    """Opens a session with open_session(evidence), where a failure leaves its
+    last screenshot (NAME-failure.png here), and does act(session) in it.
+    Returns the test's exit status, the reason for a failure on stderr."""
+    started = time.monotonic()
+    try:
+        with open_session(os.path.abspath(f"{name}-failure.png")) as session:
+            act(session)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
 class Session:
     """The program in its own Xvfb, with the means to look at it and use it."""
 

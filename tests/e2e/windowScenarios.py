@@ -16,7 +16,8 @@ import sys
 import time
 
 from contrast import ratio, text_contrast
-from windowDriver import DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll
+from windowDriver import (DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll,
+                          run_scenario)
 
 HINTS = ("The X Value is where the calculation should start",
          "Leave it empty if you want it to start from 1")
@@ -576,21 +577,16 @@ def main():
         parser.error(f"{arguments.scenario} sets up its own desktop; leave out --look")
     desktop = DESKTOPS.get(arguments.scenario, LOOKS[arguments.look or "dark"])
 
-    started = time.monotonic()
-    try:
-        name = "-".join(filter(None, (arguments.look, arguments.scenario or "screenshot")))
-        evidence = os.path.abspath(f"{name}-failure.png")
-        with Session(os.path.abspath(arguments.program), evidence=evidence, desktop=desktop) as session:
-            if arguments.screenshot:
-                take_screenshot(session, os.path.abspath(arguments.screenshot))
-            else:
-                SCENARIOS[arguments.scenario](session)
-            finish(session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    def act(session):
+        if arguments.screenshot:
+            take_screenshot(session, os.path.abspath(arguments.screenshot))
+        else:
+            SCENARIOS[arguments.scenario](session)
+        finish(session)
+
+    name = "-".join(filter(None, (arguments.look, arguments.scenario or "screenshot")))
+    return run_scenario(name, lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
+                                                       desktop=desktop), act)
 
 
 if __name__ == "__main__":

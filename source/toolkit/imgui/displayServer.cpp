@@ -53,6 +53,13 @@ bool startGlfwOn(int platform) {
 
 void wakeDisplayServer() { GlibWait::wake(); }
 
+float primaryMonitorScale() {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
+    return scaleY;
+}
+
 std::string lastDisplayError() { return lastGlfwError; }
 
 std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer() {

@@ -130,12 +130,7 @@ public:
 
     // Laid out in the compositor's units; the buffer is drawn at the
     // output's scale, and the font rasterised for it.
-    DrawingScale scale() const override {
-        float scaleX = 1.0f;
-        float scaleY = 1.0f;
-        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
-        return scaleFor(scaleY);
-    }
+    DrawingScale scale() const override { return scaleFor(primaryMonitorScale()); }
 
     DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
 

@@ -51,12 +51,7 @@ public:
     }
 
     // Xft.dpi / 96: X11 windows are sized in pixels, so everything grows by it.
-    DrawingScale scale() const override {
-        float scaleX = 1.0f;
-        float scaleY = 1.0f;
-        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scaleX, &scaleY);
-        return scaleFor(scaleY);
-    }
+    DrawingScale scale() const override { return scaleFor(primaryMonitorScale()); }
 
     DrawingScale scaleFor(float contentScale) const override {
         const float scale = std::max(contentScale, 1.0f);
