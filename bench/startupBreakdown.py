@@ -44,9 +44,9 @@ STEPS = [
     ("first textured draw (llvmpipe compiles)", ("render started", "draw data rendered"), None),
     ("swap (the bare window: clear and swap, after showing)", ("draw data rendered", "buffers swapped"),
      ("window shown", "buffers swapped")),
-    ("show (the bare window: also made current)", ("buffers swapped", "window shown"),
-     ("window created", "window shown")),
-    ("shown → mapped (X server)", ("window shown", "map"), ("window shown", "map")),
+    ("show: glfwShowWindow, which waits for the map (the bare window: also made current)",
+     ("buffers swapped", "window shown"), ("window created", "window shown")),
+    ("shown → mapped (below 0: the map came inside the show)", ("window shown", "map"), ("window shown", "map")),
     ("mapped → first right picture", ("map", "first right"), ("map", "first right")),
     ("**exec → window mapped**", ("exec", "map"), ("exec", "map")),
     ("**exec → first right picture**", ("exec", "first right"), ("exec", "first right")),
@@ -58,7 +58,8 @@ ASIDE = [
     ("font thread: all", "font lookup started", "font rasterised"),
     ("bus connection taken (on the main thread) → the portal's answer", "session bus connected", "portal answered"),
     ("after the map: accessibility probe started", "window shown", "accessibility started"),
-    ("after the map: shown → first frame of the loop drawn", "accessibility started", "shown frame drawn"),
+    ("after the map: shown → first frame of the loop drawn", "window shown", "shown frame drawn"),
+    ("after the map: that frame drawn → first right picture", "shown frame drawn", "first right"),
 ]
 
 
