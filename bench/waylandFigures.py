@@ -311,11 +311,15 @@ def main():
               f"| {figure(column(taken, name, 'settledFrameMs'))} | {figure(column(taken, name, 'frames'), 0)} "
               f"| {figure(column(taken, name, 'cpuMs'), 0)} | {figure(column(idled, name, 'wakeUps'), 0)} "
               f"| {figure(column(idled, name, 'idleCpuPercent'))} % | {figure(column(idled, name, 'rssMiB'))} |")
-    for key, what in (("firstFrameMs", "exec → first frame"), ("settledFrameMs", "exec → last frame"),
-                      ("cpuMs", "CPU time by then")):
-        ratios = [mine[key] / floor[key] for mine, floor in zip(taken[DIGITSHIFTER], taken[FLOOR])]
-        listed = ", ".join(f"{ratio:.2f}" for ratio in ratios)
-        print(f"\n{DIGITSHIFTER} ÷ bare window, {what}, run by run: {figure(ratios, 2)}; runs: {listed}")
+    print(f"\nEach ÷ the bare window of its round, median (min–max), then run by run:\n")
+    for name, _ in programs:
+        if name == FLOOR:
+            continue
+        for key, what in (("firstFrameMs", "exec → first frame"), ("settledFrameMs", "exec → last frame"),
+                          ("cpuMs", "CPU time by then")):
+            ratios = [mine[key] / floor[key] for mine, floor in zip(taken[name], taken[FLOOR])]
+            listed = ", ".join(f"{ratio:.2f}" for ratio in ratios)
+            print(f"- {name}, {what}: {figure(ratios, 2)}; {listed}")
 
 
 if __name__ == "__main__":
