@@ -8,9 +8,11 @@ commit of wl_surface with a buffer attached since the last commit; only the
 surface of the client's xdg_toplevel counts.
 
 Each start is dated from the exec (CLOCK_REALTIME, read in the child right
-before execve): → the first request (the connection made), → the first frame committed, and → the last frame before the
-window settled (no frame for 500 ms), with the frames committed up to then
-and the CPU time of the program's threads once settled. Then, without
+before execve): → the first request (the connection made), → the first frame
+committed, and → the last frame before the window settled (no frame for
+500 ms), with the frames committed up to then, whether the first frame's
+buffer (shared memory, whose size the log gives) had the size of the last
+one, and the CPU time of the program's threads once settled. Then, without
 WAYLAND_DEBUG, idle runs: the UI thread's wake-ups (its context switches,
 voluntary and not) over 5 s from 11 s after the exec, when digitshifter's
 caret has stopped blinking, the CPU used in those 5 s, and RSS.
@@ -70,6 +72,9 @@ class Frames:
         self.pending = set()  # surfaces with a buffer attached since their last commit
         self.committed = []  # µs (mod WRAP_US) of each frame of the toplevel
         self.first_request = None  # µs (mod WRAP_US): the connection made
+        self.buffer_size = {}  # wl_buffer id → (width, height), for shared-memory buffers
+        self.attached = {}  # wl_surface id → the buffer attached since its last commit
+        self.sizes = []  # the buffer size of each frame of the toplevel, (width, height)
 
     def feed(self, line):
         found = REQUEST.match(line)
@@ -86,14 +91,22 @@ class Frames:
                 self.surface_of[int(created[2])] = int(surface[1])
         elif interface == "xdg_surface" and request == "get_toplevel" and self.toplevel is None:
             self.toplevel = self.surface_of.get(number)
+        elif interface == "wl_shm_pool" and request == "create_buffer":
+            created = NEW_ID.search(arguments)
+            sizes = arguments.split(", ")
+            if created and len(sizes) >= 4:
+                self.buffer_size[int(created[2])] = (int(sizes[2]), int(sizes[3]))
         elif interface == "wl_surface" and request == "attach":
             if arguments.startswith("nil"):
                 self.pending.discard(number)
             else:
                 self.pending.add(number)
+                buffer = re.match(r"wl_buffer@(\d+)", arguments)
+                self.attached[number] = int(buffer[1]) if buffer else None
         elif interface == "wl_surface" and request == "commit" and number in self.pending:
             self.pending.discard(number)
             if number == self.toplevel:
+                self.sizes.append(self.buffer_size.get(self.attached.get(number)))
                 self.committed.append(stamp)
 
 
@@ -194,6 +207,8 @@ def timed_start(command, env, workdir):
             "firstFrameMs": since(exec_us % WRAP_US, frames.committed[0]),
             "settledFrameMs": since(exec_us % WRAP_US, frames.committed[-1]),
             "frames": len(frames.committed),
+            # 1 where the first frame was drawn for another size than the settled one
+            "firstFrameMisfit": int(frames.sizes[0] != frames.sizes[-1]),
             "cpuMs": cpu_ms(pid),
         }
     finally:
@@ -302,16 +317,20 @@ def main():
 
     print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.\n")
     print(f"Median (min–max) of {runs} start-ups and {idle_runs} idle runs:\n")
-    print("| program | exec → first request (ms) | exec → first frame committed (ms) | exec → last frame before settling (ms) "
-          "| frames by then | CPU time by then (ms) | UI thread's wake-ups in 5 s idle | idle CPU (one core) "
-          "| RSS (MiB) |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    headings = ["program", "exec → first request (ms)", "exec → first frame committed (ms)",
+                "exec → last frame before settling (ms)", "frames by then",
+                "first frames of another size than the last", "CPU time by then (ms)",
+                "UI thread's wake-ups in 5 s idle", "idle CPU (one core)", "RSS (MiB)"]
+    print("| " + " | ".join(headings) + " |")
+    print("|" + "---|" * len(headings))
     for name, _ in programs:
-        print(f"| {name} | {figure(column(taken, name, 'connectedMs'))} | {figure(column(taken, name, 'firstFrameMs'))} "
-              f"| {figure(column(taken, name, 'settledFrameMs'))} | {figure(column(taken, name, 'frames'), 0)} "
-              f"| {figure(column(taken, name, 'cpuMs'), 0)} | {figure(column(idled, name, 'wakeUps'), 0)} "
-              f"| {figure(column(idled, name, 'idleCpuPercent'))} % | {figure(column(idled, name, 'rssMiB'))} |")
-    print(f"\nEach ÷ the bare window of its round, median (min–max), then run by run:\n")
+        cells = [name, figure(column(taken, name, "connectedMs")), figure(column(taken, name, "firstFrameMs")),
+                 figure(column(taken, name, "settledFrameMs")), figure(column(taken, name, "frames"), 0),
+                 f"{sum(column(taken, name, 'firstFrameMisfit'))} of {len(taken[name])}",
+                 figure(column(taken, name, "cpuMs"), 0), figure(column(idled, name, "wakeUps"), 0),
+                 figure(column(idled, name, "idleCpuPercent")) + " %", figure(column(idled, name, "rssMiB"))]
+        print("| " + " | ".join(cells) + " |")
+    print("\nEach ÷ the bare window of its round, median (min–max), then run by run:\n")
     for name, _ in programs:
         if name == FLOOR:
             continue
