@@ -9,7 +9,12 @@ bus serve all runs, as in windowFigures.sh; the two programs take turns, the
 first of each round alternating, after one warm-up round. Prints each step's
 median (min–max) in ms over RUNS runs.
 
-Usage: bench/startupBreakdown.py [RUNS] [BUILD]   (default: 10, build)
+With --wayland the same on a headless sway (as bench/waylandFigures.py has
+it), where the first frame the client commits stands for the map and its last
+frame before settling for the first right picture, both read from its
+WAYLAND_DEBUG record.
+
+Usage: bench/startupBreakdown.py [--wayland] [RUNS] [BUILD]   (default: 10, build)
 Build first: ./scripts/build.sh test
 """
 
@@ -21,6 +26,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import waylandFigures  # noqa: E402
 
 # (step, digitshifter's span, the bare window's span): each span from one mark to
 # another, of the main thread unless said otherwise; "exec", "map" and "first
@@ -94,6 +101,36 @@ def timed(timer, display, name, command, workdir):
     return at, result
 
 
+# What the steps are called on Wayland, where no map is seen.
+ON_WAYLAND = {
+    "show: glfwShowWindow, which waits for the map (the bare window: also made current)":
+        "show: glfwShowWindow (the bare window: also made current)",
+    "shown → mapped (below 0: the map came inside the show)": "shown → first frame committed",
+    "mapped → first right picture": "first frame → last frame before settling",
+    "**exec → window mapped**": "**exec → first frame committed**",
+    "**exec → first right picture**": "**exec → last frame before settling**",
+    "after the map: accessibility probe started": "after the show: accessibility probe started",
+    "after the map: shown → first frame of the loop drawn": "after the show: first frame of the loop drawn",
+    "after the map: that frame drawn → first right picture": "after the show: that frame drawn → last frame",
+}
+
+
+def timed_on_wayland(env, command, workdir):
+    """As timed, on Wayland: the first and last frames stand for the map and the first right picture."""
+    errors = os.path.join(workdir, "stderr")
+    pid, exec_us, exec_ms = waylandFigures.start(command, {**env, "WAYLAND_DEBUG": "client"}, errors)
+    try:
+        frames = waylandFigures.watch_frames(pid, command[0], errors)
+    finally:
+        waylandFigures.end(pid)
+    at = marks(errors)
+    at["exec"] = exec_ms
+    at["map"] = exec_ms + waylandFigures.since(exec_us % waylandFigures.WRAP_US, frames.committed[0])
+    at["first right"] = exec_ms + waylandFigures.since(exec_us % waylandFigures.WRAP_US, frames.committed[-1])
+    width, height = frames.sizes[-1] or (0, 0)
+    return at, {"window": f"{width}x{height}"}
+
+
 def spans(at, steps):
     return {label: at[end] - at[begin] for label, begin, end in steps if begin in at and end in at}
 
@@ -126,23 +163,36 @@ def start_desktop(workdir):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    build = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build"))
+    arguments = sys.argv[1:]
+    wayland = "--wayland" in arguments
+    arguments = [argument for argument in arguments if argument != "--wayland"]
+    runs = int(arguments[0]) if arguments else 10
+    build = os.path.abspath(arguments[1] if len(arguments) > 1 else os.path.join(ROOT, "build"))
     timer = os.path.join(build, "bench", "windowTimer")
     digitshifter = [os.path.join(build, "bench", "startupTimedDigitshifter")]
     with tempfile.TemporaryDirectory() as workdir:
-        display, processes = start_desktop(workdir)
+        if wayland:
+            compositor, bus, env = waylandFigures.start_desktop(workdir)
+            processes = [bus]
+
+            def timed_run(name, command):
+                return timed_on_wayland(env, command, workdir)
+        else:
+            display, processes = start_desktop(workdir)
+
+            def timed_run(name, command):
+                return timed(timer, display, name, command, workdir)
         try:
-            at, warm = timed(timer, display, "warm-up", digitshifter, workdir)
+            at, warm = timed_run("warm-up", digitshifter)
             bare = [os.path.join(build, "bench", "startupTimedBareWindow"), "--size", warm["window"]]
             programs = [("digitshifter", digitshifter, 0), ("bare", bare, 1)]
-            timed(timer, display, "warm-up", bare, workdir)
+            timed_run("warm-up", bare)
             load_before = open("/proc/loadavg").read().split()[:3]
             taken = {"digitshifter": [], "bare": []}
             for number in range(runs):
                 print(f"round {number + 1} of {runs}", file=sys.stderr)
                 for name, command, which in programs[number % 2:] + programs[:number % 2]:
-                    at, _ = timed(timer, display, name, command, workdir)
+                    at, _ = timed_run(name, command)
                     taken[name].append({**step_spans(at, which), **spans(at, ASIDE)})
                     time.sleep(0.2)
             load_after = open("/proc/loadavg").read().split()[:3]
@@ -150,6 +200,8 @@ def main():
             for process in processes:
                 process.terminate()
                 process.wait()
+            if wayland:
+                compositor.close()
 
     def column(name, label):
         return [run[label] for run in taken[name] if label in run]
@@ -158,18 +210,21 @@ def main():
     print(f"Median (min–max) of {runs} runs, ms:\n")
     print("| step | digitshifter | bare GLFW window |")
     print("|---|---|---|")
+    def named(label):
+        return ON_WAYLAND.get(label, label) if wayland else label
+
     for label, _, bare_span in STEPS:
-        print(f"| {label} | {figure(column('digitshifter', label))} | "
+        print(f"| {named(label)} | {figure(column('digitshifter', label))} | "
               f"{figure(column('bare', label)) if bare_span else ''} |")
     pairs = list(zip(taken["digitshifter"], taken["bare"]))
     beyond = [mine[TOTAL] - floor[TOTAL] for mine, floor in pairs]
     ratio = [mine[TOTAL] / floor[TOTAL] for mine, floor in pairs]
-    print(f"\ndigitshifter − bare window, exec → first right picture, run by run: {figure(beyond)} ms "
+    print(f"\ndigitshifter − bare window, {named(TOTAL).strip('*')}, run by run: {figure(beyond)} ms "
           f"(÷: {statistics.median(ratio):.2f} ({min(ratio):.2f}–{max(ratio):.2f}))\n")
-    print("| beside the main thread, or after the map | ms |")
+    print(f"| beside the main thread, or after the {'show' if wayland else 'map'} | ms |")
     print("|---|---|")
     for label, _, _ in ASIDE:
-        print(f"| {label} | {figure(column('digitshifter', label))} |")
+        print(f"| {named(label)} | {figure(column('digitshifter', label))} |")
     overlap = [run["font thread: all"] - run["waiting for the font thread"] for run in taken["digitshifter"]
                if "font thread: all" in run and "waiting for the font thread" in run]
     print(f"| font thread: overlapped with the window's making (all − waited) | {figure(overlap)} |")

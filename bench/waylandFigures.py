@@ -143,7 +143,8 @@ def rss_mib(pid):
 
 
 def start(command, env, errors):
-    """Forks and execs the command in a session of its own; its exec time in µs (CLOCK_REALTIME)."""
+    """Forks and execs the command in a session of its own; its pid and exec time in µs
+    (CLOCK_REALTIME), and the same moment in ms on CLOCK_MONOTONIC."""
     read, write = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -156,15 +157,17 @@ def start(command, env, errors):
             log = os.open(errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
             os.dup2(log, 2)
             os.close(log)
-            os.write(write, str(realtime_us()).encode())
+            os.write(write, f"{realtime_us()} {time.clock_gettime_ns(time.CLOCK_MONOTONIC)}".encode())
             os.close(write)
             os.execvpe(command[0], command, env)
         finally:
             os._exit(127)
     os.close(write)
     with os.fdopen(read) as file:
-        exec_us = int(file.read() or 0)
-    return pid, exec_us
+        times = file.read().split()
+    if len(times) != 2:
+        raise RuntimeError(f"could not start {command[0]}")
+    return pid, int(times[0]), int(times[1]) / 1e6
 
 
 def end(pid):
@@ -181,27 +184,31 @@ def end(pid):
     os.waitpid(pid, 0)
 
 
+def watch_frames(pid, name, errors):
+    """The client's frames from its log, read until it has committed none for QUIET_MS."""
+    frames = Frames()
+    with open(errors, errors="replace") as log:
+        deadline = time.monotonic() + TIMEOUT_S
+        partial = ""
+        while time.monotonic() < deadline:
+            chunk = log.read()
+            lines = (partial + chunk).split("\n")
+            partial = lines.pop()
+            for line in lines:
+                frames.feed(line)
+            if frames.committed and since(frames.committed[-1], realtime_us() % WRAP_US) >= QUIET_MS:
+                return frames
+            if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                raise RuntimeError(f"{name} ended before its window settled")
+            time.sleep(0.005)
+    raise RuntimeError(f"{name}: no frame, or no settling, within {TIMEOUT_S} s")
+
+
 def timed_start(command, env, workdir):
     errors = os.path.join(workdir, "client.log")
-    pid, exec_us = start(command, {**env, "WAYLAND_DEBUG": "client"}, errors)
-    frames = Frames()
+    pid, exec_us, _ = start(command, {**env, "WAYLAND_DEBUG": "client"}, errors)
     try:
-        with open(errors, errors="replace") as log:
-            deadline = time.monotonic() + TIMEOUT_S
-            partial = ""
-            while time.monotonic() < deadline:
-                chunk = log.read()
-                lines = (partial + chunk).split("\n")
-                partial = lines.pop()
-                for line in lines:
-                    frames.feed(line)
-                if frames.committed and since(frames.committed[-1], realtime_us() % WRAP_US) >= QUIET_MS:
-                    break
-                if os.waitpid(pid, os.WNOHANG)[0] == pid:
-                    raise RuntimeError(f"{command[0]} ended before its window settled")
-                time.sleep(0.005)
-            else:
-                raise RuntimeError(f"{command[0]}: no frame, or no settling, within {TIMEOUT_S} s")
+        frames = watch_frames(pid, command[0], errors)
         return {
             "connectedMs": since(exec_us % WRAP_US, frames.first_request),
             "firstFrameMs": since(exec_us % WRAP_US, frames.committed[0]),
@@ -216,7 +223,7 @@ def timed_start(command, env, workdir):
 
 
 def idle_run(command, env, workdir):
-    pid, exec_us = start(command, env, os.path.join(workdir, "idle.log"))
+    pid, exec_us, _ = start(command, env, os.path.join(workdir, "idle.log"))
     try:
         time.sleep(max(0.0, IDLE_AFTER_S - (realtime_us() - exec_us) / 1e6))
         if os.waitpid(pid, os.WNOHANG)[0] == pid:
@@ -256,6 +263,20 @@ def install_comparisons():
     subprocess.run([os.path.join(ROOT, "scripts", "build.sh"), "test"], check=True, stdout=subprocess.DEVNULL)
 
 
+def start_desktop(workdir):
+    """sway with every xdg_shell window floating, a session bus, and the programs' environment."""
+    compositor = Compositor(workdir, "sway")
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    compositor.swaymsg('for_window [shell="xdg_shell"] floating enable')
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
+    env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime,
+               LIBGL_ALWAYS_SOFTWARE="1", GDK_BACKEND="wayland",
+               DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+    return compositor, bus, env
+
+
 def window_size(compositor, pid):
     for node in compositor.windows():
         if node["pid"] == pid:
@@ -269,19 +290,10 @@ def main():
     build = os.path.join(ROOT, "build")
     install_comparisons()
     with tempfile.TemporaryDirectory() as workdir:
-        compositor = Compositor(workdir, "sway")
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        compositor, bus, env = start_desktop(workdir)
         try:
-            compositor.swaymsg('for_window [shell="xdg_shell"] floating enable')
-            env = {name: value for name, value in os.environ.items()
-                   if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
-            env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime,
-                       LIBGL_ALWAYS_SOFTWARE="1", GDK_BACKEND="wayland",
-                       DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
-
             # The bare window opens at digitshifter's size, learnt in the warm-up.
-            pid, _ = start([os.path.join(build, DIGITSHIFTER)], env, os.path.join(workdir, "warm-up.log"))
+            pid, _, _ = start([os.path.join(build, DIGITSHIFTER)], env, os.path.join(workdir, "warm-up.log"))
             time.sleep(2)
             size = window_size(compositor, pid)
             end(pid)
