@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "toolkit/imgui/contextCreation.hpp"
+#include "toolkit/startupMarks.hpp"
 
 namespace {
 
@@ -19,6 +20,7 @@ void draw(GLFWwindow* window) {
     glClearColor(0.06f, 0.06f, 0.06f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
+    STARTUP_MARK("buffers swapped");
 }
 
 }  // namespace
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         }
     }
     if (glfwInit() == GLFW_FALSE) return 1;
+    STARTUP_MARK("display server started");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
@@ -48,10 +51,12 @@ int main(int argc, char** argv) {
         glfwTerminate();
         return 1;
     }
+    STARTUP_MARK("window created");
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
     glfwSetWindowRefreshCallback(window, draw);
     glfwShowWindow(window);
+    STARTUP_MARK("window shown");
     draw(window);
     while (!glfwWindowShouldClose(window)) glfwWaitEvents();
     glfwDestroyWindow(window);

@@ -32,7 +32,8 @@ void quietOutput() {
     if (nowhere > STDERR_FILENO) close(nowhere);
 }
 
-startedProgram startProgram(const std::vector<std::string>& command, const std::string& display) {
+startedProgram startProgram(const std::vector<std::string>& command, const std::string& display,
+                            const std::string& errorsTo) {
     std::vector<char*> argv;
     for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -48,6 +49,10 @@ startedProgram startProgram(const std::vector<std::string>& command, const std::
         dieWithParent();
         ordinaryPriority();
         quietOutput();
+        if (!errorsTo.empty()) {
+            const int errors = open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (errors >= 0) dup2(errors, STDERR_FILENO);
+        }
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("XAUTHORITY");

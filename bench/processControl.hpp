@@ -20,8 +20,10 @@ struct startedProgram {
     double execMs = 0;  // taken in the child right before execve
 };
 
-// Starts the program in a session of its own on the given display.
-startedProgram startProgram(const std::vector<std::string>& command, const std::string& display);
+// Starts the program in a session of its own on the given display; its stderr
+// goes to the file errorsTo when one is named.
+startedProgram startProgram(const std::vector<std::string>& command, const std::string& display,
+                            const std::string& errorsTo = "");
 
 // SIGTERM to the process group, SIGKILL after graceMs, then reaps it.
 void endProcess(pid_t pid, int graceMs);

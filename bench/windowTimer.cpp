@@ -13,6 +13,8 @@
 //   --run-with N[,N...]   digitshifter: for each N in turn, set N (X stays 1) and time Run
 //   --n-entry X,Y --run X,Y   where to click, instead of finding it in the picture
 //   --save DIR            write the settled picture and every other one as PPM
+//   --stderr FILE         the program's stderr goes to FILE (else nowhere); the line
+//                         then also gives the exec's CLOCK_MONOTONIC time (execAtMs)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ struct options {
     std::optional<point> nEntry;
     std::optional<point> run;
     std::string saveDir;
+    std::string errorsTo;
     std::vector<std::string> command;
 };
 
@@ -93,6 +96,7 @@ options parseOptions(int argc, char** argv) {
         else if (word == "--n-entry") chosen.nEntry = parsePoint(value());
         else if (word == "--run") chosen.run = parsePoint(value());
         else if (word == "--save") chosen.saveDir = value();
+        else if (word == "--stderr") chosen.errorsTo = value();
         else throw std::runtime_error("unknown option " + word);
     }
     if (chosen.command.empty()) throw std::runtime_error("usage: windowTimer [options] -- program [arguments]");
@@ -209,7 +213,7 @@ std::string measure(const options& chosen) {
     WindowWatcher watcher(display);
     // Pointing at nothing, so that no control starts highlighted.
     watcher.parkPointer();
-    const startedProgram program = startProgram(chosen.command, display);
+    const startedProgram program = startProgram(chosen.command, display, chosen.errorsTo);
     struct ender {
         pid_t pid;
         ~ender() { endProcess(pid, 2000); }
@@ -254,6 +258,7 @@ std::string measure(const options& chosen) {
                                                : "") +
                        "\trssMiB=" + fixed(static_cast<double>(rss) / 1024, 1) +
                        "\twindow=" + std::to_string(settled.width) + "x" + std::to_string(settled.height);
+    if (!chosen.errorsTo.empty()) line += "\texecAtMs=" + fixed(program.execMs, 3);
     if (!chosen.runWith.empty()) {
         // No window manager runs: give the window the keyboard focus as one would.
         watcher.focus();

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "../startupMarks.hpp"
 #include "sessionBus.hpp"
 
 namespace toolkit::desktop {
@@ -66,6 +67,7 @@ struct ColorSchemeWatch::State {
             state->asking = false;
             return;
         }
+        STARTUP_MARK("session bus connected");
         state->connection = connection;
         // Listening before asking, so no change is lost in between.
         state->subscription = g_dbus_connection_signal_subscribe(
@@ -85,6 +87,7 @@ struct ColorSchemeWatch::State {
             g_error_free(error);
             return;
         }
+        STARTUP_MARK("portal answered");
         auto* state = static_cast<State*>(self);
         state->asking = false;
         if (reply == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../startupMarks.hpp"
 #include "desktopFont.hpp"
 
 namespace toolkit::imgui {
@@ -17,7 +18,9 @@ WindowFont buildFont(float layoutScale, float rasterScale) {
     // Drawn at the layout's size: where the window system scales the picture
     // up itself, text made at its scale and drawn smaller comes out sharp.
     font.globalScale = basePixelSize * layoutScale / pixelSize;
+    STARTUP_MARK("font lookup started");
     const auto fontPath = findSansSerifFont();
+    STARTUP_MARK("font found");
     if (!fontPath || font.atlas->AddFontFromFileTTF(fontPath->c_str(), pixelSize) == nullptr) {
         // The built-in font is small, so it is scaled up rather than shown at 13 px.
         ImFontConfig builtIn;
@@ -30,6 +33,7 @@ WindowFont buildFont(float layoutScale, float rasterScale) {
     int width = 0;
     int height = 0;
     font.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    STARTUP_MARK("font rasterised");
     return font;
 }
 

@@ -12,6 +12,7 @@
 
 #include "../copyable.hpp"
 #include "../keyboardCommands.hpp"
+#include "../startupMarks.hpp"
 #include "../visitWidget.hpp"
 #include "menuDrawing.hpp"
 
@@ -163,6 +164,7 @@ bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoo
 }
 
 void render(GLFWwindow* window) {
+    STARTUP_MARK("render started");
     ImGui::Render();
     int width = 0;
     int height = 0;
@@ -172,7 +174,9 @@ void render(GLFWwindow* window) {
     glClearColor(background.x, background.y, background.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    STARTUP_MARK("draw data rendered");
     glfwSwapBuffers(window);
+    STARTUP_MARK("buffers swapped");
 }
 
 void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop) {

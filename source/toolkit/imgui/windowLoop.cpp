@@ -15,6 +15,7 @@
 #include "../desktop/colorScheme.hpp"
 #include "../focusChain.hpp"
 #include "../pastedText.hpp"
+#include "../startupMarks.hpp"
 #include "../window.hpp"
 #include "accessibleWindow.hpp"
 #include "contextCreation.hpp"
@@ -96,13 +97,17 @@ void tearDownImGui() {
 }  // namespace
 
 std::optional<std::string> Window::showAndRun() {
+    STARTUP_MARK("showAndRun entered");
     // First, so that GLib connects to the bus while the window is made.
     desktop::ColorSchemeWatch colorScheme;
+    STARTUP_MARK("colour scheme asked");
     auto started = imgui::startDisplayServer();
+    STARTUP_MARK("display server started");
     if (auto* failure = std::get_if<std::string>(&started)) return *failure;
     const auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
     const imgui::DrawingScale scale = displayServer->scale();
     auto fontLoading = imgui::loadWindowFont(scale.layout, scale.font);
+    STARTUP_MARK("font thread started");
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -112,20 +117,24 @@ std::optional<std::string> Window::showAndRun() {
     // The desktop entry's name, so that docks show its icon for the window.
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, title_.c_str());
     GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
+    STARTUP_MARK("window created");
     // Outlives the ImGui context, which only borrows it.
     imgui::WindowFont font = fontLoading.get();
+    STARTUP_MARK("font received");
     if (window == nullptr) {
         const std::string failure = imgui::lastDisplayError();
         glfwTerminate();
         return failure;
     }
     setUpImGui(window, colorScheme.current(), scale.layout, font);
+    STARTUP_MARK("imgui set up");
     bool lookChanged = false;
     colorScheme.onChange([&lookChanged](desktop::ColorScheme scheme) {
         imgui::applyLook(scheme);
         lookChanged = true;
     });
     colorScheme.awaitAnswer(firstLookWait);
+    STARTUP_MARK("look awaited");
 
     {
         imgui::WindowInput input(window);
@@ -140,11 +149,13 @@ std::optional<std::string> Window::showAndRun() {
 
         state.natural = imgui::naturalSize(content_);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
+        STARTUP_MARK("natural size laid out");
         // Only now: the first buffer is made at the size the window has when
         // the context first becomes current, and on Wayland no swap of a
         // hidden window reaches the screen to change it.
         glfwMakeContextCurrent(window);
         glfwSwapInterval(displayServer->swapInterval());
+        STARTUP_MARK("context current");
         // Drawn while still hidden: on X11 the buffer takes the new size at
         // this swap, and the focused entry is editing by the last of these
         // frames, so the first frame on screen is already the right one.
@@ -152,10 +163,13 @@ std::optional<std::string> Window::showAndRun() {
             imgui::layOutFrame(window, *this, input, state);
             ImGui::EndFrame();
         }
+        STARTUP_MARK("hidden frames laid out");
         imgui::drawFrame(window, *this, input, state);
         glfwShowWindow(window);
+        STARTUP_MARK("window shown");
         state.shown = true;
         accessible.start(application_);
+        STARTUP_MARK("accessibility started");
 
         const auto uiQueue = application_.uiQueue();
         uiQueue->setWaker(imgui::wakeDisplayServer);
@@ -182,6 +196,7 @@ std::optional<std::string> Window::showAndRun() {
                 continue;
             }
             imgui::drawFrame(window, *this, input, state);
+            STARTUP_MARK("shown frame drawn");
             sharePrimarySelection(state.frame, *displayServer, input, primary);
             accessible.update();
             --framesLeft;

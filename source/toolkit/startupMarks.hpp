@@ -1,0 +1,13 @@
+// Points of the start-up that the bench build times (bench/startupTimeline):
+// with DIGITSHIFTER_STARTUP_MARKS defined each records its CLOCK_MONOTONIC
+// time; otherwise they are nothing at all, and the program is unchanged.
+#pragma once
+
+#ifdef DIGITSHIFTER_STARTUP_MARKS
+namespace startupMarks {
+void mark(const char* name) noexcept;
+}
+#define STARTUP_MARK(name) ::startupMarks::mark(name)
+#else
+#define STARTUP_MARK(name) static_cast<void>(0)
+#endif
