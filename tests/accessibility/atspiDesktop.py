@@ -1,6 +1,8 @@
 """A private desktop for tests through AT-SPI, the way a screen reader sees a
 program: an X server (Xvfb), a session bus, the accessibility bus with its
-registry, and AT-SPI in this process (gi.repository.Atspi).
+registry, and AT-SPI in this process (gi.repository.Atspi). With
+wayland=True a headless mutter on that session bus takes the X server's place
+(no X at all: the accessibility bus is found through org.a11y.Bus).
 
     with AtspiDesktop(workdir) as desktop:
         program = desktop.start_program([path])
@@ -146,6 +148,43 @@ def private_environment(workdir, display=None, session_bus=None):
     if session_bus:
         environment["DBUS_SESSION_BUS_ADDRESS"] = session_bus
     return environment
+
+
+class HeadlessMutter:
+    """GNOME's compositor, Wayland only, headless with one virtual monitor, on
+    the given environment's session bus and runtime folder; `socket` is its
+    WAYLAND_DISPLAY there. Its output goes to mutter.log in workdir."""
+
+    SOCKET = "wayland-0"
+
+    def __init__(self, workdir, environment, screen):
+        runtime = environment["XDG_RUNTIME_DIR"]
+        self.socket = self.SOCKET
+        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
+        self.process = subprocess.Popen(
+            ["mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "%dx%d" % screen],
+            env=environment, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+            start_new_session=True, preexec_fn=die_with_parent)
+
+        def listening():
+            if self.process.poll() is not None:
+                raise Failure(f"mutter ended at start with status {self.process.returncode}:\n" + self.said())
+            return os.path.exists(os.path.join(runtime, self.socket))
+        try:
+            wait_until(listening, f"mutter's {self.socket} in {runtime}")
+        except BaseException:
+            self.close()
+            raise
+
+    def said(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as file:
+            return file.read().decode("utf-8", "replace")
+
+    def close(self):
+        # Asked first, so that it leaves its socket and the session bus tidily.
+        end_group(self.process, politely=True)
+        self.log.close()
 
 
 class Program:
@@ -302,17 +341,22 @@ class EventLog:
 
 
 class AtspiDesktop:
-    def __init__(self, workdir, screen=(1024, 768)):
+    def __init__(self, workdir, screen=(1024, 768), wayland=False):
         self.workdir = workdir
-        self.display = self.bus = self.launcher = None
+        self.display = self.bus = self.launcher = self.compositor = None
         self.programs = []
         self.known_applications = []
         self.Atspi = None
         adopt_orphans()
         try:
-            self.display = XDisplay(workdir, screen)
-            self.bus = SessionBus(workdir, private_environment(workdir, self.display.name))
-            self.environment = private_environment(workdir, self.display.name, self.bus.address)
+            if not wayland:
+                self.display = XDisplay(workdir, screen)
+            display_name = self.display.name if self.display else None
+            self.bus = SessionBus(workdir, private_environment(workdir, display_name))
+            self.environment = private_environment(workdir, display_name, self.bus.address)
+            if wayland:
+                self.compositor = HeadlessMutter(workdir, self.environment, screen)
+                self.environment["WAYLAND_DISPLAY"] = self.compositor.socket
             self.launcher_log = open(os.path.join(workdir, "bus-launcher.log"), "wb")
             self.launcher = subprocess.Popen(
                 [LAUNCHER, "--launch-immediately"], env=self.environment, stdin=subprocess.DEVNULL,
@@ -325,8 +369,12 @@ class AtspiDesktop:
 
     def _start_atspi(self):
         # AT-SPI in this process finds the buses through the environment.
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND"):
-            os.environ[name] = self.environment[name]
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                     "GSETTINGS_BACKEND"):
+            if name in self.environment:
+                os.environ[name] = self.environment[name]
+            else:
+                os.environ.pop(name, None)
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
         import gi
         gi.require_version("Atspi", "2.0")
@@ -411,6 +459,8 @@ class AtspiDesktop:
         if self.launcher:
             end_group(self.launcher)
             self.launcher_log.close()
+        if self.compositor:
+            self.compositor.close()
         if self.bus:
             self.bus.close()
         if self.display:

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The real digitshifter window as a screen reader meets it: read and driven
-through AT-SPI and real X input in a private desktop of its own per scenario.
+through AT-SPI and real X input in a private desktop of its own per scenario
+(mutterWayland: natively on a headless mutter, Wayland only).
 
 Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -13,8 +14,8 @@ import sys
 import time
 
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
-from atspiDesktop import (WAIT_SECONDS, Failure, Program, XDisplay, adopt_orphans, bare_session_bus, descendants,
-                          dump_tree, format_tree, private_environment, run_scenarios, wait_until)
+from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
+                          descendants, dump_tree, format_tree, private_environment, run_scenarios, wait_until)
 from realWindow import TITLE, RealWindow, mapped_window, program_environment
 from xserver import send_delete_window
 
@@ -487,6 +488,78 @@ def silent_without_bus(program, workdir):
         display.close()
 
 
+def check_inside_window(application):
+    """Every object below the frame drawn (the containers spanning their
+    children) and inside the frame, in the window's own coordinates: on
+    Wayland a window does not know its place on the screen."""
+    from gi.repository import Atspi
+    frame = application.get_child_at_index(0)
+    window = frame.get_extents(Atspi.CoordType.WINDOW)
+    if (window.x, window.y) != (0, 0) or window.width <= 0 or window.height <= 0:
+        raise Failure(f"the frame in its window is at {window.x, window.y, window.width, window.height}")
+
+    def walk(accessible):
+        for index in range(accessible.get_child_count()):
+            child = accessible.get_child_at_index(index)
+            if child.get_role_name() == "notification":
+                continue  # hidden until the first announcement
+            box = child.get_extents(Atspi.CoordType.WINDOW)
+            inside = (box.width > 0 and box.height > 0 and box.x >= 0 and box.y >= 0
+                      and box.x + box.width <= window.width and box.y + box.height <= window.height)
+            if not inside:
+                raise Failure(f'{child.get_role_name()} "{child.get_name()}" is at '
+                              f"{box.x, box.y, box.width, box.height}, not inside the frame's "
+                              f"{window.width}x{window.height}")
+            walk(child)
+    walk(frame)
+
+
+def mutter_wayland(program, workdir):
+    """The window native on GNOME's compositor (a headless mutter, Wayland
+    only, no X server), found through org.a11y.Bus on the session bus: the
+    tree as on X11, its objects inside the window, N set to 4 through
+    EditableText, "Change Y" and "Run" pressed through Action, the result read
+    as Text; ended by SIGTERM (mutter has no close request from outside),
+    having printed nothing."""
+    with AtspiDesktop(workdir, wayland=True) as desktop:
+        if "DISPLAY" in desktop.environment:
+            raise Failure("the Wayland desktop has an X display")
+        digitshifter = desktop.start_program([program], program_environment(desktop.environment))
+        application = desktop.wait_for_application(TITLE)
+        dumped = []
+
+        # A headless mutter has no keyboard, so the window never has it: the
+        # frame is not active, and the X entry's focus is not the desktop's.
+        expected = FIRST_TREE.replace(f'frame "{TITLE}" [active ', f'frame "{TITLE}" [').replace(" focused", "")
+
+        def same_tree():
+            dumped[:] = [format_tree(dump_tree(application))]
+            return dumped[0] == expected
+        try:
+            wait_until(same_tree, "the first tree", pump=desktop.pump)
+        except Failure:
+            raise Failure(f"the tree differs:\n{dumped[0]}\n\nexpected:\n{expected}") from None
+        check_inside_window(application)
+
+        widgets = Widgets(application)
+        run_for_result(desktop, widgets)
+        check_equal("the error line", text_of(widgets.error), "No Errors related to calculations")
+
+        process = digitshifter.process
+        process.send_signal(signal.SIGTERM)
+        wait_until(lambda: process.poll() is not None, "the program to end on SIGTERM", pump=desktop.pump)
+        printed = []
+        while (line := digitshifter.read_line()) is not None:
+            printed.append(line)
+        errors = digitshifter.errors()
+        if process.returncode not in (0, -signal.SIGTERM) or printed or errors:
+            raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
+                          f"stderr:\n{errors}")
+        wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
+                   "the application to leave the accessibility bus")
+        desktop.known_applications.remove(application)
+
+
 SCENARIOS = {
     "tree": tree,
     "clickFocuses": click_focuses,
@@ -500,7 +573,8 @@ SCENARIOS = {
     "menus": menus,
     "orcaSpeaksMenu": orca_speaks_menu,
 }
-WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus}
+# Each sets up its own desktop.
+WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus, "mutterWayland": mutter_wayland}
 
 
 def main():
