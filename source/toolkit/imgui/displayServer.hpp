@@ -43,6 +43,11 @@ public:
     virtual DrawingScale scale() const = 0;
     virtual DrawingScale scaleFor(float contentScale) const = 0;
 
+    // Whether the first frame on screen keeps the size the window was made
+    // at, whatever it is set to before it is shown: then it is made at its
+    // final size.
+    virtual bool firstBufferKeepsOpeningSize() const = 0;
+
     // Whether buffer swaps wait for the screen: where a hidden window gets no
     // frame events (Wayland), a waiting swap would stall the loop for good.
     virtual int swapInterval() const = 0;

@@ -134,6 +134,10 @@ public:
 
     DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
 
+    // GLFW presents nothing of a hidden window, and Mesa made the first buffer
+    // as the window was made: the first frame shown has that size.
+    bool firstBufferKeepsOpeningSize() const override { return true; }
+
     int swapInterval() const override { return 0; }
 
     // GLFW 3.4 speaks no primary-selection protocol on Wayland.

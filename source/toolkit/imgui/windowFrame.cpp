@@ -187,10 +187,13 @@ void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop&
     render(window);
 }
 
-// Measuring text needs a frame with the font in place, though no OpenGL
-// context yet: the font is built, and nothing of this frame is drawn.
+// Measuring text needs a frame with the font in place, though no window or
+// OpenGL context: the font is built, and nothing of this frame is drawn.
 WindowSize naturalSize(Widget* content) {
-    ImGui_ImplGlfw_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // Also before there is a window: nothing here depends on its size or time.
+    if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 60.0f;
+    if (io.DisplaySize.x <= 0.0f || io.DisplaySize.y <= 0.0f) io.DisplaySize = ImVec2(400, 300);
     ImGui::NewFrame();
     WindowSize size = contentToWindow(200, 100);
     if (content != nullptr) {

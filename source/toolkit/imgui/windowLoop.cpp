@@ -38,7 +38,8 @@ constexpr int framesPerWakeUp = 3;
 // made (measured 1 to 14); the first frame waits this long at most for it.
 constexpr std::chrono::milliseconds firstLookWait{50};
 
-void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, const imgui::WindowFont& font) {
+// What needs no window: it can lay out before there is one.
+void createImGui(desktop::ColorScheme scheme, float scale, const imgui::WindowFont& font) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(font.atlas.get());
     ImGuiIO& io = ImGui::GetIO();
@@ -47,7 +48,10 @@ void setUpImGui(GLFWwindow* window, desktop::ColorScheme scheme, float scale, co
     io.FontGlobalScale = font.globalScale;
     imgui::applyLook(scheme);
     ImGui::GetStyle().ScaleAllSizes(scale);
+}
 
+void attachImGui(GLFWwindow* window) {
+    ImGuiIO& io = ImGui::GetIO();
     // Input reaches ImGui through WindowInput, not the backend's callbacks.
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     // Told the pointer is over the window, the backend leaves its position to
@@ -116,17 +120,31 @@ std::optional<std::string> Window::showAndRun() {
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, title_.c_str());
     // The desktop entry's name, so that docks show its icon for the window.
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, title_.c_str());
-    GLFWwindow* window = imgui::createWindow(400, 300, title_.c_str());
-    STARTUP_MARK("window created");
     // Outlives the ImGui context, which only borrows it.
-    imgui::WindowFont font = fontLoading.get();
-    STARTUP_MARK("font received");
+    imgui::WindowFont font;
+    // Where the first buffer shown keeps the size the window is made at, it
+    // is made at its natural size, laid out first; elsewhere the font is made
+    // while GLFW and Mesa make the window, and the window is sized after.
+    imgui::WindowSize opening{400, 300};
+    if (displayServer->firstBufferKeepsOpeningSize()) {
+        font = fontLoading.get();
+        createImGui(colorScheme.current(), scale.layout, font);
+        opening = imgui::naturalSize(content_);
+    }
+    GLFWwindow* window = imgui::createWindow(opening.width, opening.height, title_.c_str());
+    STARTUP_MARK("window created");
+    if (ImGui::GetCurrentContext() == nullptr) {
+        font = fontLoading.get();
+        STARTUP_MARK("font received");
+        createImGui(colorScheme.current(), scale.layout, font);
+    }
     if (window == nullptr) {
         const std::string failure = imgui::lastDisplayError();
+        ImGui::DestroyContext();
         glfwTerminate();
         return failure;
     }
-    setUpImGui(window, colorScheme.current(), scale.layout, font);
+    attachImGui(window);
     STARTUP_MARK("imgui set up");
     bool lookChanged = false;
     colorScheme.onChange([&lookChanged](desktop::ColorScheme scheme) {

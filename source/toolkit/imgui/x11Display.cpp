@@ -58,6 +58,9 @@ public:
         return {scale, scale};
     }
 
+    // The first frame is drawn into the hidden window, at any size it is given.
+    bool firstBufferKeepsOpeningSize() const override { return false; }
+
     int swapInterval() const override { return 1; }
 
     void setPrimarySelection(const std::string& text) override { glfwSetX11SelectionString(text.c_str()); }
