@@ -78,6 +78,14 @@ bool clickedNow() {
     return clicked;
 }
 
+// Whether the window has the keyboard: asked of the X server, which tells of
+// a new focus before the events that came with it are read, only together
+// with them.
+bool windowActive(GLFWwindow* window, const WindowInput& input, const FrameLoop& loop) {
+    if (!loop.shown) return true;  // drawn as the window will look when shown
+    return input.focusedByEvents() && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+}
+
 // The click that activates the window must act, as on the rest of the
 // desktop. As the window gets the keyboard back, the focused entry asks ImGui
 // for it again (it stops editing while the window is inactive); granted a
@@ -86,14 +94,7 @@ bool clickedNow() {
 // focus just before the click or with it, so:
 // - in the frame of a click with nothing editing, the click alone decides
 //   where the focus goes: no entry asks for the keyboard in it;
-// - a request from the frame before is dropped when a click comes now;
-// - the window's state is asked of the X server, which tells of a new focus
-//   before the events that came with it are read, only together with them.
-bool windowActive(GLFWwindow* window, const WindowInput& input, const FrameLoop& loop) {
-    if (!loop.shown) return true;  // drawn as the window will look when shown
-    return input.focusedByEvents() && glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
-}
-
+// - a request from the frame before is dropped when a click comes now.
 bool keyboardForEntries(bool active) { return active && !(clickedNow() && ImGui::GetActiveID() == 0); }
 
 void dropFocusRequestOnClick() {
