@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -125,12 +126,13 @@ std::optional<std::string> Window::showAndRun() {
     // Where the first buffer shown keeps the size the window is made at, it
     // is made at its natural size, laid out first; elsewhere the font is made
     // while GLFW and Mesa make the window, and the window is sized after.
-    imgui::WindowSize opening{400, 300};
+    std::optional<imgui::WindowSize> measured;
     if (displayServer->firstBufferKeepsOpeningSize()) {
         font = fontLoading.get();
         createImGui(colorScheme.current(), scale.layout, font);
-        opening = imgui::naturalSize(content_);
+        measured = imgui::naturalSize(content_);
     }
+    const imgui::WindowSize opening = measured.value_or(imgui::WindowSize{400, 300});
     GLFWwindow* window = imgui::createWindow(opening.width, opening.height, title_.c_str());
     STARTUP_MARK("window created");
     if (ImGui::GetCurrentContext() == nullptr) {
@@ -165,7 +167,7 @@ std::optional<std::string> Window::showAndRun() {
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
 
-        state.natural = imgui::naturalSize(content_);
+        state.natural = measured ? *measured : imgui::naturalSize(content_);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
         STARTUP_MARK("natural size laid out");
         // Only now: the first buffer is made at the size the window has when
