@@ -3,7 +3,9 @@
 # real program in a private Xvfb: the window after typing 4 into the N entry,
 # Change Y and Run, once as it opens with no desktop preference (dark) and
 # once on a desktop that prefers light, driven and checked by the same code
-# as the window tests.
+# as the window tests. Then docs/screenshot-gnome.png: the window natively on
+# GNOME's Wayland compositor (mutter, nested in an Xvfb) after the same run,
+# and the program through X11 (Xwayland) below it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 buildDir=$root/build
@@ -15,3 +17,5 @@ for look in dark light; do
         --screenshot "$root/docs/screenshot-$look.png"
     echo "Wrote docs/screenshot-$look.png"
 done
+python3 "$root/tests/e2e/gnomePicture.py" --program "$buildDir/digitshifter" "$root/docs/screenshot-gnome.png"
+echo "Wrote docs/screenshot-gnome.png"

@@ -1,8 +1,11 @@
 """A private desktop for tests through AT-SPI, the way a screen reader sees a
 program: an X server (Xvfb), a session bus, the accessibility bus with its
 registry, and AT-SPI in this process (gi.repository.Atspi). With
-wayland=True a headless mutter on that session bus takes the X server's place
-(no X at all: the accessibility bus is found through org.a11y.Bus).
+wayland="headless" a headless mutter on that session bus takes the X server's
+place (no X at all: the accessibility bus is found through org.a11y.Bus).
+With wayland="nested" mutter runs nested in an Xvfb instead, which gives it a
+keyboard and a pointer (xdotool in x_environment); the desktop's processes
+still see no X display.
 
     with AtspiDesktop(workdir) as desktop:
         program = desktop.start_program([path])
@@ -150,20 +153,27 @@ def private_environment(workdir, display=None, session_bus=None):
     return environment
 
 
-class HeadlessMutter:
-    """GNOME's compositor, Wayland only, headless with one virtual monitor, on
-    the given environment's session bus and runtime folder; `socket` is its
-    WAYLAND_DISPLAY there. Its output goes to mutter.log in workdir."""
+class Mutter:
+    """GNOME's compositor, Wayland only, on the given environment's session bus
+    and runtime folder: headless with one virtual monitor, or nested in the
+    X display nested_in, whose keyboard and pointer it then has. `socket` is
+    its WAYLAND_DISPLAY there. Its output goes to mutter.log in workdir."""
 
     SOCKET = "wayland-0"
 
-    def __init__(self, workdir, environment, screen):
+    def __init__(self, workdir, environment, screen, nested_in=None):
         runtime = environment["XDG_RUNTIME_DIR"]
         self.socket = self.SOCKET
         self.log = open(os.path.join(workdir, "mutter.log"), "wb")
+        command = ["mutter", "--wayland", "--no-x11"]
+        if nested_in is None:
+            command += ["--headless", "--virtual-monitor", "%dx%d" % screen]
+        else:
+            command.append("--nested")
+            # The nested output fills the X screen.
+            environment = dict(environment, DISPLAY=nested_in, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % screen)
         self.process = subprocess.Popen(
-            ["mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "%dx%d" % screen],
-            env=environment, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+            command, env=environment, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
             start_new_session=True, preexec_fn=die_with_parent)
 
         def listening():
@@ -341,7 +351,7 @@ class EventLog:
 
 
 class AtspiDesktop:
-    def __init__(self, workdir, screen=(1024, 768), wayland=False):
+    def __init__(self, workdir, screen=(1024, 768), wayland=None):
         self.workdir = workdir
         self.display = self.bus = self.launcher = self.compositor = None
         self.programs = []
@@ -349,13 +359,16 @@ class AtspiDesktop:
         self.Atspi = None
         adopt_orphans()
         try:
-            if not wayland:
+            if wayland != "headless":
                 self.display = XDisplay(workdir, screen)
-            display_name = self.display.name if self.display else None
+            # The X server under a nested compositor is its output, not the desktop's.
+            display_name = self.display.name if wayland is None else None
             self.bus = SessionBus(workdir, private_environment(workdir, display_name))
             self.environment = private_environment(workdir, display_name, self.bus.address)
+            self.x_environment = dict(self.environment, DISPLAY=self.display.name) if self.display else None
             if wayland:
-                self.compositor = HeadlessMutter(workdir, self.environment, screen)
+                self.compositor = Mutter(workdir, self.environment, screen,
+                                         self.display.name if wayland == "nested" else None)
                 self.environment["WAYLAND_DISPLAY"] = self.compositor.socket
             self.launcher_log = open(os.path.join(workdir, "bus-launcher.log"), "wb")
             self.launcher = subprocess.Popen(
@@ -428,9 +441,14 @@ class AtspiDesktop:
         """Orca on this desktop, each utterance a line of its output
         ("SPEECH OUTPUT: '...'", see speakingOrca.py); returns once it has
         said that it is on."""
+        # Orca reads and sets the keyboard map through X even on Wayland, where
+        # GNOME gives it Xwayland's display; here the nested compositor's X
+        # server stands in for that.
+        environment = self.environment if "DISPLAY" in self.environment or not self.x_environment \
+            else dict(self.environment, DISPLAY=self.x_environment["DISPLAY"])
         orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                 "speakingOrca.py"),
-                                   "--user-prefs", os.path.join(self.workdir, "orca")])
+                                   "--user-prefs", os.path.join(self.workdir, "orca")], environment)
         orca.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Screen reader on"), "Orca is on")
         return orca
 

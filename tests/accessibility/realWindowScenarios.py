@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real digitshifter window as a screen reader meets it: read and driven
 through AT-SPI and real X input in a private desktop of its own per scenario
-(mutterWayland: natively on a headless mutter, Wayland only).
+(mutterWayland: natively on a headless mutter, Wayland only;
+orcaSpeaksWayland: on a mutter nested in an Xvfb for its keyboard).
 
 Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -16,7 +17,7 @@ import time
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
 from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
                           descendants, dump_tree, format_tree, private_environment, run_scenarios, wait_until)
-from realWindow import TITLE, RealWindow, mapped_window, program_environment
+from realWindow import HOLD, TITLE, RealWindow, mapped_window, program_environment
 from xserver import send_delete_window
 
 ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
@@ -265,12 +266,11 @@ def close_on_stalled_buses(desktop, program):
             os.kill(pid, signal.SIGCONT)
 
 
-def orca_speaks(desktop, program):
-    """Orca, as Debian 12 has it, with its default settings: the focused
-    entry when the window comes and when the focus moves, each key typed,
-    and the result once Run is pressed, the focus staying on Run."""
-    orca = desktop.start_orca()
-    window = RealWindow(desktop, program)
+def hear_orca_through_a_run(orca, key):
+    """What Orca says, with its default settings, as the window comes with the
+    X entry focused and a run is typed with key(name): each key typed, the
+    focus as it moves, and the result once Run is pressed, the focus staying
+    on Run."""
     heard = []
 
     def said(utterance, after):
@@ -297,10 +297,17 @@ def orca_speaks(desktop, program):
         ("space", ["space", "notification No Errors related to calculations\\n"
                             "Smallest 4-parasitic number: 102564."]),
     )
-    for key, utterances in steps:
-        window.key(key)
+    for name, utterances in steps:
+        key(name)
         for utterance in utterances:
-            said(utterance, f"the key {key}")
+            said(utterance, f"the key {name}")
+
+
+def orca_speaks(desktop, program):
+    """Orca, as Debian 12 has it, on X11."""
+    orca = desktop.start_orca()
+    window = RealWindow(desktop, program)
+    hear_orca_through_a_run(orca, window.key)
     window.close()
 
 
@@ -521,7 +528,7 @@ def mutter_wayland(program, workdir):
     EditableText, "Change Y" and "Run" pressed through Action, the result read
     as Text; ended by SIGTERM (mutter has no close request from outside),
     having printed nothing."""
-    with AtspiDesktop(workdir, wayland=True) as desktop:
+    with AtspiDesktop(workdir, wayland="headless") as desktop:
         if "DISPLAY" in desktop.environment:
             raise Failure("the Wayland desktop has an X display")
         digitshifter = desktop.start_program([program], program_environment(desktop.environment))
@@ -545,19 +552,49 @@ def mutter_wayland(program, workdir):
         run_for_result(desktop, widgets)
         check_equal("the error line", text_of(widgets.error), "No Errors related to calculations")
 
-        process = digitshifter.process
-        process.send_signal(signal.SIGTERM)
-        wait_until(lambda: process.poll() is not None, "the program to end on SIGTERM", pump=desktop.pump)
-        printed = []
-        while (line := digitshifter.read_line()) is not None:
-            printed.append(line)
-        errors = digitshifter.errors()
-        if process.returncode not in (0, -signal.SIGTERM) or printed or errors:
-            raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
-                          f"stderr:\n{errors}")
-        wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
-                   "the application to leave the accessibility bus")
-        desktop.known_applications.remove(application)
+        digitshifter.process.send_signal(signal.SIGTERM)
+        expect_clean_end(desktop, digitshifter, application, "SIGTERM", (0, -signal.SIGTERM))
+
+
+def expect_clean_end(desktop, digitshifter, application, cause, statuses=(0,)):
+    """The program ends after cause, with one of statuses, having printed
+    nothing, and leaves the accessibility bus."""
+    process = digitshifter.process
+    wait_until(lambda: process.poll() is not None, f"the program to end on {cause}", pump=desktop.pump)
+    printed = []
+    while (line := digitshifter.read_line()) is not None:
+        printed.append(line)
+    errors = digitshifter.errors()
+    if process.returncode not in statuses or printed or errors:
+        raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
+                      f"stderr:\n{errors}")
+    wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
+               "the application to leave the accessibility bus")
+    desktop.known_applications.remove(application)
+
+
+def orca_speaks_wayland(program, workdir):
+    """Orca as on X11 (orcaSpeaks), with the window native on GNOME's
+    compositor: mutter nested in an Xvfb, which gives it a keyboard, while
+    the desktop itself has no X display. There Orca hears the keys only from
+    the program, which names them from the compositor's keymap. Alt+F4,
+    mutter's close, ends it with status 0."""
+    with AtspiDesktop(workdir, wayland="nested") as desktop:
+        if "DISPLAY" in desktop.environment:
+            raise Failure("the Wayland desktop has an X display")
+        orca = desktop.start_orca()
+        digitshifter = desktop.start_program([program], program_environment(desktop.environment))
+        application = desktop.wait_for_application(TITLE)
+
+        def key(name):
+            result = subprocess.run(["xdotool", "keydown", name, "sleep", str(HOLD), "keyup", name],
+                                    env=desktop.x_environment, capture_output=True, timeout=WAIT_SECONDS)
+            if result.returncode != 0:
+                raise Failure(f"xdotool could not press {name}: {result.stderr.decode(errors='replace')}")
+
+        hear_orca_through_a_run(orca, key)
+        key("alt+F4")
+        expect_clean_end(desktop, digitshifter, application, "Alt+F4")
 
 
 SCENARIOS = {
@@ -574,7 +611,8 @@ SCENARIOS = {
     "orcaSpeaksMenu": orca_speaks_menu,
 }
 # Each sets up its own desktop.
-WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus, "mutterWayland": mutter_wayland}
+WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus, "mutterWayland": mutter_wayland,
+                   "orcaSpeaksWayland": orca_speaks_wayland}
 
 
 def main():

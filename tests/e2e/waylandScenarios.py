@@ -17,9 +17,10 @@ import sys
 import time
 
 import windowScenarios
+from gnomeSession import GnomeSession
 from waylandSession import WaylandSession
-from windowScenarios import finish, first_screen, screen, smoothed_share
-from windowDriver import Failure, run_scenario
+from windowScenarios import EXIT_SECONDS, finish, first_screen, one_request, screen, smoothed_share
+from windowDriver import TITLE, Failure, Pending, poll, run_scenario
 
 APP_ID = "digitshifter"
 
@@ -88,11 +89,32 @@ def without_seat(session):
         raise Failure(f"the program ended with status {session.process.returncode} on a compositor without a seat")
 
 
+def on_gnome(session):
+    """On GNOME's compositor, which draws no title bars for Wayland windows,
+    libdecor's names the window; the window reads right, runs a search by
+    pointer and keyboard, and its title bar's close button ends the program
+    with status 0."""
+    def titled():
+        lines = session.read_as(session.title_bar(), [TITLE])
+        if [line.text for line in lines] != [TITLE]:
+            raise Pending(f"the title bar reads {[line.text for line in lines]}")
+        return True
+
+    poll(titled)
+    session.wait_for_lines(screen())
+    one_request(session)
+    session.press_close_button()
+    status = session.wait_for_exit(EXIT_SECONDS)
+    if status != 0:
+        raise Failure(f"the program ended with status {status} after its close button")
+
+
 # name: (scenario, compositor, also an X display, the output's scale)
 SCENARIOS = {
     "native": (native, "sway", False, 1),
     "nativeBesideX11": (native_window, "sway", True, 1),
     "withoutSeat": (without_seat, "weston", False, 1),
+    "gnome": (on_gnome, "mutter", False, 1),
     "oneClick": (one_click, "sway", False, 1),
     "heldKey": (held_key, "sway", False, 1),
     "scale2": (sharp_at_scale_2, "sway", False, 2),
@@ -121,6 +143,9 @@ def main():
         if said:
             raise Failure("the program printed:\n" + said)
 
+    if compositor == "mutter":
+        return run_scenario(f"wayland-{arguments.scenario}",
+                            lambda evidence: GnomeSession(os.path.abspath(arguments.program), evidence), act)
     return run_scenario(f"wayland-{arguments.scenario}",
                         lambda evidence: WaylandSession(os.path.abspath(arguments.program), evidence=evidence,
                                                         compositor=compositor, x_display=x_display, input=helper,

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Takes the README's picture of the program on GNOME's compositor (mutter,
+nested in a private Xvfb): natively on Wayland with libdecor's title bar
+after a run with N = 4, and below it the same program through X11
+(Xwayland) in mutter's own frame. The native window is checked to read right
+before the picture is taken.
+
+usage: gnomePicture.py --program DIGITSHIFTER PNG
+"""
+
+import argparse
+import os
+import sys
+
+from gnomeSession import GnomeSession
+from windowDriver import run_scenario
+from windowScenarios import one_request, screen
+
+MARGIN = 24
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("png")
+    arguments = parser.parse_args()
+    path = os.path.abspath(arguments.png)
+
+    def act(session):
+        one_request(session)
+        twin = session.open_x11_twin()
+        # A click on a label gives the native window the focus back, so it
+        # shows as the active one.
+        session.click("Current Values")
+        session.park_pointer()
+        session.wait_for_lines(screen("No Errors related to calculations", n="4", n_entry="4",
+                                      result="Smallest 4-parasitic number: 102564"))
+        session.picture([session.frame, twin], MARGIN).to_png(path)
+
+    return run_scenario("gnome-picture",
+                        lambda evidence: GnomeSession(os.path.abspath(arguments.program), evidence, x11=True), act)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

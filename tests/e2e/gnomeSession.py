@@ -1,0 +1,246 @@
+"""The program natively on GNOME's compositor: mutter as a Wayland compositor
+nested in the test's Xvfb, its one output a window of that X server. GNOME
+draws no title bars for Wayland windows, so the program's comes from libdecor
+(its cairo plugin); this is the only session where that path runs. The
+program gets no DISPLAY, so it can only be a Wayland client of mutter.
+
+Everything is seen and driven through the X server, as a person at that
+nested output would: screenshots of the root window, and keys and clicks
+from xdotool, which mutter hands on to the program as its own seat's.
+"""
+
+import contextlib
+import os
+import subprocess
+
+from blankCursors import make_theme
+from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, poll
+from xserver import XDisplay, die_with_parent, end_group
+
+# libdecor's cairo plugin: a title bar this tall above the window's own
+# surface, and the close button the last this wide at its right end.
+TITLE_BAR_HEIGHT = 24
+TITLE_BUTTON_WIDTH = 32
+# Colour steps smaller than this are the frame's soft shadow on the desktop's
+# gradient, not the window.
+SHADOW = 40
+
+
+def cropped(image, left, top, width, height):
+    rows = (image.rgb[3 * ((top + y) * image.width + left):3 * ((top + y) * image.width + left + width)]
+            for y in range(height))
+    return Image(width, height, b"".join(rows), image.light, image.zoom)
+
+
+def changed_box(before, after, ignored=None):
+    """The smallest (left, top, width, height) holding every pixel that
+    differs by more than a shadow between two pictures of the same size,
+    leaving out the box ignored."""
+    width = before.width
+    old_rgb = bytearray(before.rgb)
+    if ignored is not None:
+        left, top, box_width, box_height = ignored
+        for y in range(top, top + box_height):
+            start, end = 3 * (y * width + left), 3 * (y * width + left + box_width)
+            old_rgb[start:end] = after.rgb[start:end]
+    rows, columns = [], []
+    for y in range(before.height):
+        start, end = 3 * y * width, 3 * (y + 1) * width
+        old, new = old_rgb[start:end], after.rgb[start:end]
+        if old == new:
+            continue
+        differing = [at // 3 for at in range(3 * width) if abs(old[at] - new[at]) > SHADOW]
+        if differing:
+            rows.append(y)
+            columns += (differing[0], differing[-1])
+    if not rows:
+        return None
+    return min(columns), rows[0], max(columns) - min(columns) + 1, rows[-1] - rows[0] + 1
+
+
+class NestedMutter:
+    """mutter --wayland --nested on an X display, on a session bus of its own
+    (it will not start without one); `socket` is its WAYLAND_DISPLAY inside
+    `runtime`. With x11, mutter also serves X11 clients through Xwayland, on
+    the display named by `x11_display`, with the key in `x11_authority`."""
+
+    def __init__(self, workdir, display, x11=False):
+        self.runtime = os.path.join(workdir, "wayland-runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.socket = "wayland-gnome"
+        self.x11_display = self.x11_authority = None
+        self.cursors = make_theme(os.path.join(workdir, "cursors"))
+        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display.name,
+               "XDG_RUNTIME_DIR": self.runtime, "LIBGL_ALWAYS_SOFTWARE": "1",
+               # The nested output fills the X screen.
+               "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors}
+        command = ["dbus-run-session", "--", "mutter", "--wayland", "--nested", f"--wayland-display={self.socket}"]
+        named = os.path.join(workdir, "xwayland-display")
+        if x11:
+            # mutter tells Xwayland's display and key only to the command it
+            # runs, and ends when that command does.
+            command += ["--", "sh", "-c", 'printf "%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" > "$0.new" && mv "$0.new" "$0"'
+                        ' && exec sleep 86400', named]
+        else:
+            command.append("--no-x11")
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
+
+        def listening():
+            if self.process.poll() is not None:
+                self.log.flush()
+                with open(self.log.name, "rb") as file:
+                    raise Failure("mutter ended at start:\n" + file.read().decode(errors="replace"))
+            if not os.path.exists(os.path.join(self.runtime, self.socket)):
+                raise Pending("mutter is not listening yet")
+            if x11:
+                with contextlib.suppress(OSError, ValueError):
+                    with open(named) as file:
+                        self.x11_display, self.x11_authority = file.read().split("\n")[:2]
+                if not self.x11_display:
+                    raise Pending("mutter has not named Xwayland's display yet")
+            return True
+
+        poll(listening)
+
+    def close(self):
+        end_group(self.process, politely=True)
+        self.log.close()
+
+
+class GnomeSession(Session):
+    """Session's looking and reading, of the window's own surface (below the
+    title bar); title_bar() gives the title bar apart."""
+
+    def __init__(self, program, evidence=None, x11=False):
+        super().__init__(program, evidence)
+        self.want_x11 = x11
+        self.compositor = None
+        # The window with its title bar on the X screen: (left, top, width, height).
+        self.frame = None
+        self.x11_twin = None
+        self.x11_twin_log = None
+
+    def __enter__(self):
+        try:
+            self.display = XDisplay(self.workdir, SCREEN_SIZE, DEFAULT_TIMEOUT)
+            self.compositor = NestedMutter(self.workdir, self.display, self.want_x11)
+            desktop = self._settled(self._screen, "the empty desktop")
+            self._launch()
+            self.frame = self._new_frame(desktop, self.process)
+            self.window = self.frame
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None:
+            with contextlib.suppress(Exception):
+                self._keep_evidence()
+        for process in (self.process, self.x11_twin):
+            if process is not None:
+                end_group(process)
+        if self.x11_twin_log is not None:
+            self.x11_twin_log.close()
+        if self.compositor is not None:
+            self.compositor.close()
+        return super().__exit__(None, None, None)
+
+    def _new_frame(self, before, process, ignored=None):
+        """Where a window that process is opening settles on the desktop,
+        which showed before without it (the box ignored aside); mutter may
+        map a window before it is drawn whole."""
+        def framed():
+            if process.poll() is not None:
+                raise Failure(f"the program ended with status {process.returncode} before it showed a window")
+            box = changed_box(before, self._screen(), ignored)
+            if box is None or box[3] <= TITLE_BAR_HEIGHT:
+                raise Pending("no new window on the desktop")
+            return box
+
+        return self._settled(framed, "the new window")
+
+    def open_x11_twin(self):
+        """The program a second time, as an X11 client through Xwayland, in
+        the frame mutter draws for X11 windows; returns where that frame is."""
+        before = self._settled(self._screen, "the desktop")
+        env = {name: value for name, value in self.env().items() if name != "WAYLAND_DISPLAY"}
+        env.update(DISPLAY=self.compositor.x11_display, XAUTHORITY=self.compositor.x11_authority)
+        self.x11_twin_log = open(os.path.join(self.workdir, "x11-twin.log"), "wb")
+        self.x11_twin = subprocess.Popen([self.program], env=env, cwd=self.workdir, stdin=subprocess.DEVNULL,
+                                         stdout=self.x11_twin_log, stderr=self.x11_twin_log,
+                                         start_new_session=True, preexec_fn=die_with_parent)
+        # The first window's title bar greys as the new one takes the focus.
+        return self._new_frame(before, self.x11_twin, ignored=self.frame)
+
+    @staticmethod
+    def _settled(probe, what):
+        previous = []
+
+        def same_twice():
+            seen = probe()
+            if previous and previous[-1] == seen:
+                return seen
+            previous[:] = [seen]
+            raise Pending(f"{what} still changing")
+
+        return poll(same_twice, interval=0.2)
+
+    def env(self):
+        """The program's: Wayland only."""
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
+        env["WAYLAND_DISPLAY"] = self.compositor.socket
+        env["XDG_RUNTIME_DIR"] = self.compositor.runtime
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        env.update(self.compositor.cursors)
+        return env
+
+    def _on_x(self, *args):
+        """A tool's output on the X server that mutter's output is a window of."""
+        env = dict(os.environ, DISPLAY=self.display.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run(args, env=env, capture_output=True, timeout=DEFAULT_TIMEOUT)
+        if result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout
+
+    def run(self, *args):
+        return self._on_x(*args).decode()
+
+    def _screen(self):
+        return parse_ppm(self._on_x("import", "-silent", "-window", "root", "-depth", "8", "ppm:-"), self.light)
+
+    def screenshot(self):
+        left, top, width, height = self.frame
+        return cropped(self._screen(), left, top + TITLE_BAR_HEIGHT, width, height - TITLE_BAR_HEIGHT)
+
+    def picture(self, frames, margin):
+        """The desktop around the frames, with margin pixels to spare."""
+        left = max(min(frame[0] for frame in frames) - margin, 0)
+        top = max(min(frame[1] for frame in frames) - margin, 0)
+        right = min(max(frame[0] + frame[2] for frame in frames) + margin, SCREEN_SIZE[0])
+        bottom = min(max(frame[1] + frame[3] for frame in frames) + margin, SCREEN_SIZE[1])
+        return cropped(self._screen(), left, top, right - left, bottom - top)
+
+    def title_bar(self):
+        """The title bar without its buttons."""
+        left, top, width, _ = self.frame
+        return cropped(self._screen(), left, top, width - 3 * TITLE_BUTTON_WIDTH, TITLE_BAR_HEIGHT)
+
+    def pointer_move(self, x, y):
+        left, top, _, _ = self.frame
+        return ["mousemove", str(left + round(x)), str(top + TITLE_BAR_HEIGHT + round(y))]
+
+    def press_close_button(self):
+        left, top, width, _ = self.frame
+        self.xdotool("mousemove", str(left + width - TITLE_BUTTON_WIDTH // 2), str(top + TITLE_BAR_HEIGHT // 2),
+                     "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
+
+    def title(self):
+        raise Failure("mutter has no window list to read a title from; read title_bar() instead")
+
+    def started_processes(self):
+        return []
