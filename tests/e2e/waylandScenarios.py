@@ -4,9 +4,10 @@ is the compositor's own (xdg-shell, app_id digitshifter), not an X11 window
 through XWayland, also when DISPLAY names an X server too; its first screen
 reads right; the compositor's close request ends it with status 0 and nothing
 printed; on a compositor without a seat (weston's headless backend) it starts
-and stays up. On sway, with the tests' own keyboard and pointer, the X11
-scenarios that do not reach for X itself run again, and a few of Wayland's own:
-one click, a held key, and an output at scale 2.
+and stays up; on GNOME's (mutter, nested in an Xvfb) libdecor draws its title
+bar, whose close button ends it. On sway, with the tests' own keyboard and
+pointer, the X11 scenarios that do not reach for X itself run again, and a
+few of Wayland's own: one click, a held key, and an output at scale 2.
 
 usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
