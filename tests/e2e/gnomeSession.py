@@ -136,17 +136,15 @@ class GnomeSession(Session):
         return self
 
     def __exit__(self, kind, value, trace):
-        if kind is not None:
-            with contextlib.suppress(Exception):
-                self._keep_evidence()
-        for process in (self.process, self.x11_twin):
-            if process is not None:
-                end_group(process)
-        if self.x11_twin_log is not None:
+        if self.x11_twin is not None:
+            end_group(self.x11_twin)
             self.x11_twin_log.close()
-        if self.compositor is not None:
-            self.compositor.close()
-        return super().__exit__(None, None, None)
+        try:
+            return super().__exit__(kind, value, trace)
+        finally:
+            # Last: the evidence is a picture of its output.
+            if self.compositor is not None:
+                self.compositor.close()
 
     def _new_frame(self, before, process, ignored=None):
         """Where a window that process is opening settles on the desktop,

@@ -9,13 +9,14 @@
 
 namespace toolkit::imgui {
 
+bool ImGuiInput::eitherDown(int leftKey, int rightKey) const {
+    return modifiersDown_[leftKey - GLFW_KEY_LEFT_SHIFT] || modifiersDown_[rightKey - GLFW_KEY_LEFT_SHIFT];
+}
+
 bool ImGuiInput::isRedo() const {
-    const auto down = [this](int key) { return modifiersDown_[key - GLFW_KEY_LEFT_SHIFT]; };
-    const bool control = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
-    const bool shift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
-    const bool other = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT) || down(GLFW_KEY_LEFT_SUPER) ||
-                       down(GLFW_KEY_RIGHT_SUPER);
-    return control && shift && !other;
+    return eitherDown(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL) &&
+           eitherDown(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT) &&
+           !eitherDown(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT) && !eitherDown(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
 }
 
 void ImGuiInput::apply(const InputEvent& event) {
@@ -25,13 +26,10 @@ void ImGuiInput::apply(const InputEvent& event) {
         // From the keys rather than the event's flags, which lag behind a modifier's own press.
         if (isModifierKey(event.code)) {
             modifiersDown_[event.code - GLFW_KEY_LEFT_SHIFT] = event.pressed;
-            const auto down = [this](int left, int right) {
-                return modifiersDown_[left - GLFW_KEY_LEFT_SHIFT] || modifiersDown_[right - GLFW_KEY_LEFT_SHIFT];
-            };
-            io.AddKeyEvent(ImGuiMod_Ctrl, down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL));
-            io.AddKeyEvent(ImGuiMod_Shift, down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
-            io.AddKeyEvent(ImGuiMod_Alt, down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
-            io.AddKeyEvent(ImGuiMod_Super, down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
+            io.AddKeyEvent(ImGuiMod_Ctrl, eitherDown(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL));
+            io.AddKeyEvent(ImGuiMod_Shift, eitherDown(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT));
+            io.AddKeyEvent(ImGuiMod_Alt, eitherDown(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
+            io.AddKeyEvent(ImGuiMod_Super, eitherDown(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER));
         }
         if (event.code == GLFW_KEY_Z && event.pressed && isRedo()) {
             // ImGui takes Ctrl+Shift+Z for redo on macOS only; on this desktop it

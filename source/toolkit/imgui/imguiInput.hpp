@@ -15,6 +15,7 @@ public:
 
 private:
     bool isRedo() const;  // Ctrl+Shift and nothing else held
+    bool eitherDown(int leftKey, int rightKey) const;  // a modifier, by its two GLFW keys
 
     bool modifiersDown_[8] = {};  // GLFW's eight modifier keys, in its order
     // Where the pointer was last seen, and whether ImGui has dropped it since.
