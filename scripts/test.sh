@@ -4,11 +4,21 @@
 # runner that finds nothing to run fails, so a silenced suite cannot pass.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+started=$(date +%s)
+# How long each step took, so that the suite's time can be kept in check.
+took() { echo "-- $1 took $(($(date +%s) - $2)) s"; }
+
 "$root/scripts/install-dependencies.sh" build test
 "$root/scripts/build.sh" test
+took "installing and building" "$started"
+step=$(date +%s)
 (cd "$root/build" && ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300)
+took "ctest" "$step"
 for stage in "$root"/scripts/stages/*.sh; do
     echo "== $(basename "$stage" .sh)"
+    step=$(date +%s)
     "$stage"
+    took "$(basename "$stage" .sh)" "$step"
 done
+took "the whole test command" "$started"
 echo "All tests passed."
