@@ -13,7 +13,7 @@ took() { echo "-- $1 took $(($(date +%s) - $2)) s"; }
 took "installing and building" "$started"
 step=$(date +%s)
 (cd "$root/build" && ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300)
-took "ctest" "$step"
+took "the unit and window tests" "$step"
 for stage in "$root"/scripts/stages/*.sh; do
     echo "== $(basename "$stage" .sh)"
     step=$(date +%s)

@@ -444,8 +444,7 @@ class AtspiDesktop:
         # Orca reads and sets the keyboard map through X even on Wayland, where
         # GNOME gives it Xwayland's display; here the nested compositor's X
         # server stands in for that.
-        environment = self.environment if "DISPLAY" in self.environment or not self.x_environment \
-            else dict(self.environment, DISPLAY=self.x_environment["DISPLAY"])
+        environment = dict(self.environment, DISPLAY=self.display.name) if self.display else self.environment
         orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                 "speakingOrca.py"),
                                    "--user-prefs", os.path.join(self.workdir, "orca")], environment)

@@ -36,6 +36,19 @@ def mapped_window(pid, environment, is_running):
     return wait_until(found, "the program's window to be mapped")
 
 
+def press_key(environment, name):
+    """Presses and releases a key on the X server of environment, held as a
+    person holds it, in one xdotool run so that a slow start of xdotool
+    cannot stretch the hold."""
+    xdotool(environment, "keydown", name, "sleep", str(HOLD), "keyup", name)
+
+
+def xdotool(environment, *args):
+    result = subprocess.run(["xdotool", *args], env=environment, capture_output=True, timeout=WAIT_SECONDS)
+    if result.returncode != 0:
+        raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+
+
 class RealWindow:
     def __init__(self, desktop, program, environment=None):
         self.desktop = desktop
@@ -48,15 +61,10 @@ class RealWindow:
         self.xdotool("windowfocus", "--sync", self.window)
 
     def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.environment, capture_output=True,
-                                timeout=WAIT_SECONDS)
-        if result.returncode != 0:
-            raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+        xdotool(self.environment, *args)
 
     def key(self, name):
-        """Presses and releases a key, held as a person holds it, in one
-        xdotool run so that a slow start of xdotool cannot stretch the hold."""
-        self.xdotool("keydown", name, "sleep", str(HOLD), "keyup", name)
+        press_key(self.environment, name)
 
     def type_text(self, text):
         for character in text:

@@ -17,7 +17,7 @@ import time
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
 from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
                           descendants, dump_tree, format_tree, private_environment, run_scenarios, wait_until)
-from realWindow import HOLD, TITLE, RealWindow, mapped_window, program_environment
+from realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
 from xserver import send_delete_window
 
 ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
@@ -587,10 +587,7 @@ def orca_speaks_wayland(program, workdir):
         application = desktop.wait_for_application(TITLE)
 
         def key(name):
-            result = subprocess.run(["xdotool", "keydown", name, "sleep", str(HOLD), "keyup", name],
-                                    env=desktop.x_environment, capture_output=True, timeout=WAIT_SECONDS)
-            if result.returncode != 0:
-                raise Failure(f"xdotool could not press {name}: {result.stderr.decode(errors='replace')}")
+            press_key(desktop.x_environment, name)
 
         hear_orca_through_a_run(orca, key)
         key("alt+F4")

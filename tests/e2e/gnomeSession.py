@@ -14,7 +14,9 @@ import os
 import subprocess
 
 from blankCursors import make_theme
-from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, poll
+from waylandSession import client_environment
+from windowDriver import (DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, poll,
+                          settled)
 from xserver import XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own
@@ -126,7 +128,7 @@ class GnomeSession(Session):
         try:
             self.display = XDisplay(self.workdir, SCREEN_SIZE, DEFAULT_TIMEOUT)
             self.compositor = NestedMutter(self.workdir, self.display, self.want_x11)
-            desktop = self._settled(self._screen, "the empty desktop")
+            desktop = settled(self._screen, "the empty desktop", interval=0.2)
             self._launch()
             self.frame = self._new_frame(desktop, self.process)
             self.window = self.frame
@@ -158,12 +160,12 @@ class GnomeSession(Session):
                 raise Pending("no new window on the desktop")
             return box
 
-        return self._settled(framed, "the new window")
+        return settled(framed, "the new window", interval=0.2)
 
     def open_x11_twin(self):
         """The program a second time, as an X11 client through Xwayland, in
         the frame mutter draws for X11 windows; returns where that frame is."""
-        before = self._settled(self._screen, "the desktop")
+        before = settled(self._screen, "the desktop", interval=0.2)
         env = {name: value for name, value in self.env().items() if name != "WAYLAND_DISPLAY"}
         env.update(DISPLAY=self.compositor.x11_display, XAUTHORITY=self.compositor.x11_authority)
         self.x11_twin_log = open(os.path.join(self.workdir, "x11-twin.log"), "wb")
@@ -173,28 +175,9 @@ class GnomeSession(Session):
         # The first window's title bar greys as the new one takes the focus.
         return self._new_frame(before, self.x11_twin, ignored=self.frame)
 
-    @staticmethod
-    def _settled(probe, what):
-        previous = []
-
-        def same_twice():
-            seen = probe()
-            if previous and previous[-1] == seen:
-                return seen
-            previous[:] = [seen]
-            raise Pending(f"{what} still changing")
-
-        return poll(same_twice, interval=0.2)
-
     def env(self):
         """The program's: Wayland only."""
-        env = {name: value for name, value in os.environ.items()
-               if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
-        env["WAYLAND_DISPLAY"] = self.compositor.socket
-        env["XDG_RUNTIME_DIR"] = self.compositor.runtime
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        env.update(self.compositor.cursors)
-        return env
+        return client_environment(self.compositor)
 
     def _on_x(self, *args):
         """A tool's output on the X server that mutter's output is a window of."""

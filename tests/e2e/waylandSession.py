@@ -31,6 +31,16 @@ def nobody():
     return entry.pw_uid, entry.pw_gid
 
 
+def client_environment(compositor):
+    """The environment of the compositor's clients, the program among them:
+    this one's and nothing of any other display or session bus."""
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
+    env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime, LIBGL_ALWAYS_SOFTWARE="1",
+               **compositor.cursors)
+    return env
+
+
 class Compositor:
     """A headless compositor; `socket` is its WAYLAND_DISPLAY inside `runtime`."""
 
@@ -154,12 +164,7 @@ class WaylandSession(Session):
         return result
 
     def env(self):
-        env = {name: value for name, value in os.environ.items()
-               if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
-        env["WAYLAND_DISPLAY"] = self.compositor.socket
-        env["XDG_RUNTIME_DIR"] = self.compositor.runtime
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        env.update(self.compositor.cursors)
+        env = client_environment(self.compositor)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
         return env

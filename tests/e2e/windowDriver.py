@@ -377,6 +377,20 @@ def read_digits(image, box, workdir):
 # ---------------------------------------------------------------- the desktop
 
 
+def settled(look, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """What look() gives twice in a row, so never a sight in the middle of a change."""
+    previous = []
+
+    def same_twice():
+        seen = look()
+        if previous and previous[-1] == seen:
+            return seen
+        previous[:] = [seen]
+        raise Pending(f"{what} still changing")
+
+    return poll(same_twice, timeout=timeout, interval=interval)
+
+
 def start_time(pid):
     """When a process started, in clock ticks since boot (proc(5))."""
     with open(f"/proc/{pid}/stat", "rb") as file:
@@ -691,16 +705,7 @@ class Session:
     def settled_screenshot(self, timeout=DEFAULT_TIMEOUT):
         """A screenshot equal to the one taken just before it, so never one of
         a window in the middle of a change."""
-        previous = []
-
-        def probe():
-            image = self.screenshot()
-            if previous and previous[-1].rgb == image.rgb:
-                return image
-            previous[:] = [image]
-            raise Pending("a window still changing")
-
-        return poll(probe, timeout=timeout, interval=0.05)
+        return settled(self.screenshot, "a window", timeout=timeout)
 
     def read(self, image, reading):
         """The lines of a screenshot in one reading. A window that did not
