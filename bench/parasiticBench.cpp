@@ -104,6 +104,17 @@ void scanned(benchmark::State& state, query q) {
     for (auto _ : state) benchmark::DoNotOptimize(scanForParasitic(q.x, q.n, largest));
 }
 
+// Benchmark 1.8 replaced a run's error_occurred with skipped (Debian 12 has
+// 1.7, Debian 13 1.9).
+template <typename benchmarkRun>
+bool producedNoTime(const benchmarkRun& run) {
+    if constexpr (requires { run.skipped; }) {
+        return static_cast<unsigned>(run.skipped) != 0;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 double nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
     const double time = run.GetAdjustedCPUTime();
     switch (run.time_unit) {
@@ -139,7 +150,7 @@ public:
         display_->ReportRuns(runs);
         for (const auto& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) continue;
+            if (producedNoTime(run) || (run.run_type == Run::RT_Aggregate && !median)) continue;
             const std::string& name = run.run_name.function_name;
             const auto slash = name.find('/');
             const auto found = rows_.find(name.substr(slash + 1));
