@@ -18,7 +18,8 @@ stamp=$( (echo "$glfwVersion $imguiVersion"; cat "$root"/cmake/patches/*.patch) 
 echo "Fetching the sources of GLFW $glfwVersion and Dear ImGui $imguiVersion (Debian 13)"
 rm -rf "$external"
 mkdir -p "$external/apt/lists/partial" "$external/download"
-echo "deb-src http://deb.debian.org/debian trixie main" >"$external/apt/sources.list"
+# From the mirror that the system's apt uses, so a machine behind its own mirror or proxy works.
+echo "deb-src $("$root/scripts/debian-mirror.sh") trixie main" >"$external/apt/sources.list"
 # Signed-By is left to apt's own keyring, which holds Debian 13's archive key.
 set -- -o Dir::Etc::sourcelist="$external/apt/sources.list" -o Dir::Etc::sourceparts=- \
     -o Dir::State::Lists="$external/apt/lists" -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root -qq
