@@ -11,6 +11,11 @@ set(DIGITSHIFTER_APPSTREAM_ID "org.example.digitshifter" CACHE STRING "AppStream
 set(DIGITSHIFTER_SCREENSHOT_URL "" CACHE STRING
     "Public https address of docs/screenshot.png for the AppStream metadata; empty lists none")
 
+# AppStream 1.0 wants a home page; the project has published none yet, and an
+# address that does not serve it would be a false one.
+set(DIGITSHIFTER_HOMEPAGE_URL "" CACHE STRING
+    "Public https address of the project's home page (its published repository, say); empty lists none")
+
 if(NOT TARGET digitshifter)
     return()
 endif()
@@ -67,6 +72,11 @@ if(DIGITSHIFTER_SCREENSHOT_URL)
   </screenshots>")
 else()
     set(DIGITSHIFTER_METAINFO_SCREENSHOTS "  <!-- No screenshot: docs/screenshot.png has no public web address yet. -->")
+endif()
+if(DIGITSHIFTER_HOMEPAGE_URL)
+    set(DIGITSHIFTER_METAINFO_HOMEPAGE "  <url type=\"homepage\">${DIGITSHIFTER_HOMEPAGE_URL}</url>")
+else()
+    set(DIGITSHIFTER_METAINFO_HOMEPAGE "  <!-- No home page: the project has published none yet. -->")
 endif()
 set(metainfoFile "${packagingBinaryDir}/${DIGITSHIFTER_APPSTREAM_ID}.metainfo.xml")
 configure_file("${packagingDir}/metainfo.xml.in" "${metainfoFile}" @ONLY)
