@@ -9,6 +9,11 @@ started=$(date +%s)
 took() { echo "-- $1 took $(($(date +%s) - $2)) s"; }
 
 "$root/scripts/install-dependencies.sh" build test
+# One Mesa shader cache for the whole run, so the window tests, each with a
+# desktop of its own, compile the window's shaders once and not in every test.
+MESA_SHADER_CACHE_DIR=$(mktemp -d)
+export MESA_SHADER_CACHE_DIR
+trap 'rm -rf "$MESA_SHADER_CACHE_DIR"' EXIT
 "$root/scripts/build.sh" test
 took "installing and building" "$started"
 step=$(date +%s)
