@@ -17,13 +17,16 @@ namespace toolkit::atk {
 namespace {
 
 bool running = false;
+// The bridge, once on the bus, stays there until the process ends (see
+// ~BridgedAccessibility) with the root it was given: no later layer can join.
+bool joined = false;
 
 // Long enough for a session bus that is slow to start the accessibility bus;
 // a bus that answers later is not joined.
 constexpr std::chrono::seconds searchLimit{20};
 
-// The bridge takes a reference to the root that it never gives back, so a
-// root freed with the rest would be reported as a leak: it stays reachable here.
+// The bridge keeps the root for good and ATK goes on handing it out: it stays
+// alive and reachable here, reading as defunct.
 AtkObject* lastRoot = nullptr;
 
 // The bridge once it is on the bus; what JoiningAccessibility hands on to.
@@ -34,15 +37,23 @@ public:
     BridgedAccessibility(const BridgedAccessibility&) = delete;
     BridgedAccessibility& operator=(const BridgedAccessibility&) = delete;
 
+    // atk_bridge_adaptor_cleanup() is not called: the bridge of at-spi2-core
+    // 2.56 then frees its cache without taking back the weak references it put
+    // on every object a screen reader saw, and each object freed afterwards
+    // writes into the freed cache (a crash on closing). So the bridge stays
+    // on the bus until the process ends, as it does under GTK, and the objects
+    // go while its tables are alive to forget them.
     ~BridgedAccessibility() {
-        // Tells AT-SPI the window is gone while the objects still answer.
-        atk_bridge_adaptor_cleanup();
-        setAtkRoot(nullptr);
-        for (const auto& node : tree_->nodes) detachAccessible(node->object);
-        for (auto node = tree_->nodes.rbegin(); node != tree_->nodes.rend(); ++node)
-            if (node->get() != tree_->root) g_object_unref((*node)->object);
+        Tree& tree = *tree_;
+        // Said while the objects still answer, as the bridge's cleanup would.
+        if (focused_ != nullptr) tellFocus(*focused_, false);
+        tellActive(tree, false);
+        if (created_) g_signal_emit_by_name(tree.frame->object, "destroy");
+        for (const auto& node : tree.nodes) detachAccessible(node->object);
+        for (auto node = tree.nodes.rbegin(); node != tree.nodes.rend(); ++node)
+            if (node->get() != tree.root) g_object_unref((*node)->object);
         if (lastRoot != nullptr) g_object_unref(lastRoot);
-        lastRoot = tree_->root->object;
+        lastRoot = tree.root->object;
     }
 
     void update() {
@@ -144,6 +155,7 @@ private:
             bridge_.reset();
             return;
         }
+        joined = true;
         state_ = BusState::joined;
     }
 
@@ -159,7 +171,7 @@ private:
 
 std::unique_ptr<Accessibility> Accessibility::start(Application& application, Window& window,
                                                     WindowAccess& access) {
-    if (running) return nullptr;
+    if (running || joined) return nullptr;
     return std::make_unique<JoiningAccessibility>(application, window, access);
 }
 

@@ -71,9 +71,10 @@ class Accessibility {
 public:
     // Starts looking for the accessibility bus off the UI thread and returns
     // at once; update() joins it once it has answered. nullptr when one runs
-    // already (one at a time per process). Without a bus, or with
-    // NO_AT_BRIDGE=1, it prints nothing and starts nothing. The
-    // widgets, the application and `access` must outlive it. The bridge's
+    // already (one at a time per process), or once one has joined the bus:
+    // the bridge stays on it, with that one's root, until the process ends.
+    // Without a bus, or with NO_AT_BRIDGE=1, it prints nothing and starts
+    // nothing. The widgets, the application and `access` must outlive it. The bridge's
     // D-Bus traffic runs on GLib's default main context, which the loop iterates.
     static std::unique_ptr<Accessibility> start(Application& application, Window& window,
                                                 WindowAccess& access);

@@ -10,7 +10,7 @@
 
 namespace toolkit::atk {
 
-// Hands ATK the root (nullptr when the layer is gone). The hooks stay in place.
+// Hands ATK the root. The hooks stay in place.
 void setAtkRoot(AtkObject* root);
 
 // Offers the key to the listeners; true when one of them consumed it.
