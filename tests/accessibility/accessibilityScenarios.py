@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus, descendants,
-                          dump_tree, format_tree, private_environment, run_scenarios)
+                          dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of)
 
 TITLE = "digitshifter"
 SHOWN = "enabled sensitive showing visible"
@@ -63,7 +63,7 @@ def find(root, role, name=None, index=0):
     found = []
 
     def walk(accessible):
-        if accessible.get_role_name() == role and (name is None or accessible.get_name() == name):
+        if role_name(accessible) == role and (name is None or accessible.get_name() == name):
             found.append(accessible)
         for child in range(accessible.get_child_count()):
             walk(accessible.get_child_at_index(child))
@@ -124,7 +124,7 @@ def extents(desktop, program):
         point = point.get_accessible_at_point(113, 259, screen)
         if point is None:
             raise Failure("nothing at the X entry's place")
-    check_equal("at the X entry's place", (point.get_role_name(), point.get_name()), ("entry", ""))
+    check_equal("at the X entry's place", (role_name(point), point.get_name()), ("entry", ""))
 
     with desktop.listen("object:bounds-changed") as events:
         stand_in.command("extents run 8 300 100 30")
@@ -160,7 +160,7 @@ def editable_text(desktop, program):
         for edit, text, changes in edits:
             edit()
             stand_in.expect(f"entry-text xEntry {text}".rstrip())
-            check_equal("the entry's text", x_entry.get_text(0, -1), text)
+            check_equal("the entry's text", text_of(x_entry), text)
             for kind, start_offset, length, changed in changes:
                 event = events.wait_for(lambda event: event.type.startswith("object:text-changed"))
                 check_equal("the text change", (event.type, event.detail1, event.detail2, event.data),
@@ -175,6 +175,14 @@ def editable_text(desktop, program):
                         "the caret after the typed character")
     check_equal("the caret", x_entry.get_caret_offset(), 2)
     finish(stand_in)
+
+
+def polite_announcement():
+    """An announcement's detail1: the bridge of at-spi2-core 2.50 on says an
+    ATK announcement is polite, 2.46's says nothing (0). The bridge comes with
+    libatspi, and AtspiLive came in 2.50."""
+    from gi.repository import Atspi
+    return int(Atspi.Live.POLITE) if hasattr(Atspi, "Live") else 0
 
 
 def label_announced(desktop, program):
@@ -194,7 +202,7 @@ def label_announced(desktop, program):
             ("object:property-change:accessible-name", "label", 0, 0, "X: 5"),
             ("object:property-change:accessible-name", "notification", 0, 0, "No Errors\nX: 5"),
             ("object:state-changed:showing", "notification", 1, 0, 0),
-            ("object:announcement", "notification", 0, 0, "No Errors\nX: 5"),
+            ("object:announcement", "notification", polite_announcement(), 0, "No Errors\nX: 5"),
         ]
         for wanted in expected:
             event = events.wait_for(lambda event: True, f"{wanted[0]} {wanted[4]!r}")
@@ -239,7 +247,7 @@ def focus_moves(desktop, program):
                 if focused:
                     events.wait_for(lambda event: event.type == "focus:" and event.source == accessible,
                                     f"the focus: event after {command}")
-                check_equal(f"{accessible.get_role_name()}'s focused state", "focused" in states(accessible),
+                check_equal(f"{role_name(accessible)}'s focused state", "focused" in states(accessible),
                             bool(focused))
 
         # A screen reader moves the focus: the window is asked, and the move told.
@@ -326,24 +334,20 @@ def key_consumed(desktop, program):
 
 
 def orca_speaks(desktop, program):
-    """Orca 43 (Debian 12) says a new message without the focus moving: it
+    """Orca says a new message without the focus moving. Orca 43 (Debian 12)
     ignores text changes of labels that do not have the focus, and has no
     handler for ATK's announcement, but speaks a notification that shows."""
     orca = desktop.start_orca()
     stand_in, application = start(desktop, program)
-
-    def said(utterance, after):
-        wanted = f"SPEECH OUTPUT: '{utterance}'"
-        orca.wait_for_line(lambda line: line == wanted, f"Orca saying {wanted} after {after}")
-    said("digitshifter frame.", "the window came")
+    orca.says("digitshifter frame.", "the window came")
     stand_in.command("focus xEntry")
     # The entry has no name of its own; Orca reads its placeholder.
-    said("entry Input X value here.", "the focus moved")
+    orca.says("entry Input X value here.", "the focus moved")
     stand_in.command("set result Smallest 4-parasitic number: 102564 && set error No Errors related to calculations")
-    said("notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564.",
-         "the messages changed")
+    orca.says("notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564.",
+              "the messages changed")
     stand_in.command("set result Calculating...")
-    said("notification Calculating...", "the result line changed")
+    orca.says("notification Calculating...", "the result line changed")
     finish(stand_in)
 
 
@@ -366,7 +370,7 @@ MENUS = (
 
 
 def frame_children(frame):
-    return [frame.get_child_at_index(index).get_role_name() for index in range(frame.get_child_count())]
+    return [role_name(frame.get_child_at_index(index)) for index in range(frame.get_child_count())]
 
 
 def open_menu(desktop, stand_in, frame, commands):
@@ -374,7 +378,7 @@ def open_menu(desktop, stand_in, frame, commands):
     with desktop.listen("object:children-changed") as events:
         stand_in.command(commands)
         added = events.wait_for(lambda event: event.type == "object:children-changed:add", "the menu added")
-    check_equal("added", (added.source, added.detail1, added.data.get_role_name()), (frame, 2, "popup menu"))
+    check_equal("added", (added.source, added.detail1, role_name(added.data)), (frame, 2, "popup menu"))
     return added.data
 
 
@@ -490,16 +494,13 @@ def menu_focus(desktop, program):
 
 
 def orca_speaks_menu(desktop, program):
-    """Orca 43 speaks a menu item by its caption alone as the highlight
-    comes to it, the popup menu as it opens with nothing highlighted, and the
-    entry again once the menu closes."""
+    """Orca speaks a menu item by its caption alone as the highlight comes to
+    it, the popup menu as it opens with nothing highlighted, and the entry
+    again once the menu closes."""
     orca = desktop.start_orca()
     stand_in, application = start(desktop, program)
-
-    def said(utterance, after):
-        wanted = f"SPEECH OUTPUT: '{utterance}'"
-        orca.wait_for_line(lambda line: line == wanted, f"Orca saying {wanted} after {after}")
-    said("digitshifter frame.", "the window came")
+    orca.says("digitshifter frame.", "the window came")
+    x_entry = orca.entry_words("Input X value here", "123")
     # Each step: the command, what Orca says after it.
     steps = (
         ("focus xEntry", "entry Input X value here."),
@@ -507,14 +508,14 @@ def orca_speaks_menu(desktop, program):
         ("menukey down", "Copy."),
         ("menukey down", "Delete."),
         ("menukey up", "Copy."),
-        ("menukey escape", "entry Input X value here."),
+        ("menukey escape", x_entry),
         ("set result Smallest 4-parasitic number: 102564 && menu result", "popup menu."),
         ("menukey down", "Copy."),
-        ("menukey enter", "entry Input X value here."),
+        ("menukey enter", x_entry),
     )
     for command, utterance in steps:
         stand_in.command(command)
-        said(utterance, command)
+        orca.says(utterance, command)
     finish(stand_in)
 
 

@@ -10,8 +10,9 @@ still see no X display.
     with AtspiDesktop(workdir) as desktop:
         program = desktop.start_program([path])
         application = desktop.wait_for_application("digitshifter")
-        orca = desktop.start_orca()   # what Orca says, line by line
+        orca = desktop.start_orca()
         print(format_tree(dump_tree(application)))
+        orca.says("digitshifter frame.", "the window came")
         with desktop.listen("object:text-changed", "window:activate") as events:
             ...
             events.wait_for(lambda event: event.type == "window:activate")
@@ -28,6 +29,7 @@ import ctypes
 import ctypes.util
 import os
 import queue
+import re
 import signal
 import subprocess
 import sys
@@ -131,8 +133,9 @@ def bare_session_bus(workdir, display_name):
 def private_environment(workdir, display=None, session_bus=None):
     """An environment for the desktop's processes: nothing of the caller's
     session leaks in, settings stay in memory, files stay in workdir."""
+    # The test run's one shader cache (scripts/test.sh) is shared, not private.
     keep = ("PATH", "LANG", "LC_ALL", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE",
-            "G_DEBUG")
+            "G_DEBUG", "MESA_SHADER_CACHE_DIR")
     environment = {name: os.environ[name] for name in keep if name in os.environ}
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -300,7 +303,7 @@ class Event:
         self.data = event.any_data
         source = event.source
         try:
-            self.role = source.get_role_name()
+            self.role = role_name(source)
             self.name = source.get_name()
         except Exception:  # a source gone meanwhile
             self.role = self.name = None
@@ -348,6 +351,61 @@ class EventLog:
         taken = [event for event in self.events if matches(event)]
         self.events = [event for event in self.events if not matches(event)]
         return taken
+
+
+class Orca:
+    """What Orca says, each utterance a line of the program's output,
+    "SPEECH OUTPUT: '...'" (see speakingOrca.py). The scenarios give it in
+    Orca 43's words; later releases word some things otherwise, as
+    LATER_WORDING has it."""
+
+    PREFIX = "SPEECH OUTPUT: '"
+    # (Orca 43's utterance as a pattern, what later releases say instead, in order)
+    LATER_WORDING = (
+        # A window: no full stop after its role.
+        (r"(.*) frame\.", [r"\1 frame"]),
+        # libatspi's name for the role.
+        (r"(.*) push button\.", [r"\1 button."]),
+        # A notification: its role, then its text as it is, without the full stop 43 adds after a word.
+        (r"notification (.*\w)\.", ["notification", r"\1"]),
+        (r"notification (.*)", ["notification", r"\1"]),
+    )
+
+    def __init__(self, program):
+        from orca import orca_platform
+        self.program = program
+        self.release = int(orca_platform.version.split(".")[0])
+        self.heard = []
+
+    def words(self, utterance):
+        """What this release says for what Orca 43 says as utterance."""
+        if self.release > 43:
+            for pattern, instead in self.LATER_WORDING:
+                said = re.fullmatch(pattern, utterance, re.DOTALL)
+                if said:
+                    return [said.expand(words) for words in instead]
+        return [utterance]
+
+    def entry_words(self, placeholder, text=""):
+        """What this release says of an entry the focus comes to (words that
+        LATER_WORDING leaves as they are): 43 names it by its placeholder even
+        with text in it, later releases say the text."""
+        return f"entry {placeholder if self.release <= 43 or not text else text}."
+
+    def says(self, utterance, after):
+        """Waits for the utterance, given in Orca 43's words, said in this release's."""
+        for words in self.words(utterance):
+            self.hears(lambda said: said == words, f'"{words}"', after)
+
+    def hears(self, matches, what, after):
+        """Waits for an utterance that matches (a predicate on its words)."""
+        def spoken(line):
+            self.heard.append(line)
+            return line.startswith(self.PREFIX) and line.endswith("'") and matches(line[len(self.PREFIX):-1])
+        try:
+            self.program.wait_for_line(spoken, f"Orca saying {what} after {after}")
+        except Failure as failure:
+            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(self.heard)) from None
 
 
 class AtspiDesktop:
@@ -438,9 +496,8 @@ class AtspiDesktop:
         return program
 
     def start_orca(self):
-        """Orca on this desktop, each utterance a line of its output
-        ("SPEECH OUTPUT: '...'", see speakingOrca.py); returns once it has
-        said that it is on."""
+        """Orca on this desktop (see Orca); returns once it has said that it
+        is on."""
         # Orca reads and sets the keyboard map through X even on Wayland, where
         # GNOME gives it Xwayland's display; here the nested compositor's X
         # server stands in for that.
@@ -449,7 +506,7 @@ class AtspiDesktop:
                                                                 "speakingOrca.py"),
                                    "--user-prefs", os.path.join(self.workdir, "orca")], environment)
         orca.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Screen reader on"), "Orca is on")
-        return orca
+        return Orca(orca)
 
     def listen(self, *types):
         return EventLog(self, types)
@@ -495,6 +552,22 @@ class AtspiDesktop:
         self.close()
 
 
+def role_name(accessible):
+    """The role's name as ATK gives it, which libatspi 2.46 keeps; 2.56 calls
+    a push button "button"."""
+    from gi.repository import Atspi
+    if accessible.get_role() == Atspi.Role.PUSH_BUTTON:
+        return "push button"
+    return accessible.get_role_name()
+
+
+def text_of(accessible):
+    """All of the object's Text. Through the interface: newer PyGObject finds
+    Accessible's own (deprecated) get_text first, which takes no range."""
+    from gi.repository import Atspi
+    return Atspi.Text.get_text(accessible, 0, -1)
+
+
 def dump_tree(accessible):
     """The accessible and everything under it, as nested dicts: role, name,
     states and interfaces (sorted), attributes, the text when it has Text,
@@ -502,15 +575,14 @@ def dump_tree(accessible):
     from gi.repository import Atspi
     states = accessible.get_state_set().get_states()
     node = {
-        "role": accessible.get_role_name(),
+        "role": role_name(accessible),
         "name": accessible.get_name(),
         "states": sorted(Atspi.StateType(state).value_nick for state in states),
         "interfaces": sorted(accessible.get_interfaces()),
         "attributes": dict(accessible.get_attributes() or {}),
     }
-    text = accessible.get_text_iface()
-    if text is not None:
-        node["text"] = text.get_text(0, -1)
+    if accessible.get_text_iface() is not None:
+        node["text"] = text_of(accessible)
     action = accessible.get_action_iface()
     if action is not None:
         node["actions"] = [action.get_action_name(index) for index in range(action.get_n_actions())]

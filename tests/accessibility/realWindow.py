@@ -11,7 +11,7 @@ window manager closes it.
 
 import subprocess
 
-from atspiDesktop import WAIT_SECONDS, Failure, wait_until
+from atspiDesktop import WAIT_SECONDS, Failure, role_name, wait_until
 from xserver import send_delete_window
 
 TITLE = "digitshifter"
@@ -80,7 +80,7 @@ class RealWindow:
         from gi.repository import Atspi
         box = accessible.get_extents(Atspi.CoordType.SCREEN)
         if box.width <= 0 or box.height <= 0:
-            raise Failure(f"{accessible.get_role_name()} has no extents: {box.x, box.y, box.width, box.height}")
+            raise Failure(f"{role_name(accessible)} has no extents: {box.x, box.y, box.width, box.height}")
         self.click_at(box.x + box.width // 2, box.y + box.height // 2, button)
 
     def close(self):

@@ -16,7 +16,8 @@ import time
 
 from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
 from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
-                          descendants, dump_tree, format_tree, private_environment, run_scenarios, wait_until)
+                          descendants, dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of,
+                          wait_until)
 from realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
 from xserver import send_delete_window
 
@@ -69,10 +70,6 @@ class Widgets:
         labels = [find(application, "label", index=index) for index in range(7)]
         self.error, self.x_label, self.n_label, self.result = labels[0], labels[2], labels[3], labels[6]
         self.notification = find(application, "notification")
-
-
-def text_of(accessible):
-    return accessible.get_text(0, -1)
 
 
 def wait_for_text(desktop, accessible, wanted):
@@ -271,20 +268,8 @@ def hear_orca_through_a_run(orca, key):
     X entry focused and a run is typed with key(name): each key typed, the
     focus as it moves, and the result once Run is pressed, the focus staying
     on Run."""
-    heard = []
-
-    def said(utterance, after):
-        # Key echo is logged with its voice settings after the text.
-        def matches(line):
-            heard.append(line)
-            return line == f"SPEECH OUTPUT: '{utterance}'" or line.startswith(f"SPEECH OUTPUT: '{utterance} ' {{")
-        try:
-            orca.wait_for_line(matches, f'Orca saying "{utterance}" after {after}')
-        except Failure as failure:
-            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(heard)) from None
-
-    said("digitshifter frame.", "the window came")
-    said("entry Input X value here.", "the window came with the X entry focused")
+    orca.says("digitshifter frame.", "the window came")
+    orca.says("entry Input X value here.", "the window came with the X entry focused")
     # Each step: the key, what Orca says after it, in order.
     steps = (
         ("5", ["5"]),
@@ -300,11 +285,11 @@ def hear_orca_through_a_run(orca, key):
     for name, utterances in steps:
         key(name)
         for utterance in utterances:
-            said(utterance, f"the key {name}")
+            orca.says(utterance, f"the key {name}")
 
 
 def orca_speaks(desktop, program):
-    """Orca, as Debian 12 has it, on X11."""
+    """Orca on X11."""
     orca = desktop.start_orca()
     window = RealWindow(desktop, program)
     hear_orca_through_a_run(orca, window.key)
@@ -315,14 +300,14 @@ def popup_menu(desktop, frame):
     """The open menu, once the frame has it."""
     def found():
         last = frame.get_child_at_index(frame.get_child_count() - 1)
-        return last if last is not None and last.get_role_name() == "popup menu" else None
+        return last if last is not None and role_name(last) == "popup menu" else None
     return wait_until(found, "a popup menu in the frame", pump=desktop.pump)
 
 
 def wait_menu_gone(desktop, frame, after):
     """The frame without a menu, as AT-SPI's cache has it from the window's events."""
     def gone():
-        return frame.get_child_at_index(frame.get_child_count() - 1).get_role_name() != "popup menu"
+        return role_name(frame.get_child_at_index(frame.get_child_count() - 1)) != "popup menu"
     wait_until(gone, f"the menu leaving the tree after {after}", pump=desktop.pump)
 
 
@@ -416,31 +401,21 @@ def menus(desktop, program):
 
 
 def orca_speaks_menu(desktop, program):
-    """Orca 43 on the X entry's menu: the menu as it opens, each item by its
+    """Orca on the X entry's menu: the menu as it opens, each item by its
     caption as the arrows reach it, the entry again after Escape."""
     orca = desktop.start_orca()
     window = RealWindow(desktop, program)
     widgets = Widgets(window.application)
-    heard = []
-
-    def said(matches, what):
-        def logged(line):
-            heard.append(line)
-            return line.startswith("SPEECH OUTPUT: '") and matches(line[len("SPEECH OUTPUT: '"):])
-        try:
-            orca.wait_for_line(logged, f"Orca saying {what}")
-        except Failure as failure:
-            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(heard)) from None
-
-    said(lambda text: text.startswith("entry Input X value here."), "the X entry at start")
+    orca.hears(lambda words: words.startswith("entry Input X value here."), '"entry Input X value here."',
+               "the X entry at start")
     select_x_text(desktop, window, widgets, "123")
     window.click_on(widgets.x_entry, button=3)
-    said(lambda text: text == "popup menu.'", '"popup menu." after the right click')
+    orca.says("popup menu.", "the right click")
     for key, caption in (("Down", "Cut"), ("Down", "Copy"), ("Up", "Cut")):
         window.key(key)
-        said(lambda text: text.startswith(f"{caption}.'"), f'"{caption}." after {key}')
+        orca.says(f"{caption}.", key)
     window.key("Escape")
-    said(lambda text: text.startswith("entry "), "the X entry after Escape")
+    orca.hears(lambda words: words.startswith("entry "), "the X entry", "Escape")
     window.close()
 
 
@@ -508,13 +483,13 @@ def check_inside_window(application):
     def walk(accessible):
         for index in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(index)
-            if child.get_role_name() == "notification":
+            if role_name(child) == "notification":
                 continue  # hidden until the first announcement
             box = child.get_extents(Atspi.CoordType.WINDOW)
             inside = (box.width > 0 and box.height > 0 and box.x >= 0 and box.y >= 0
                       and box.x + box.width <= window.width and box.y + box.height <= window.height)
             if not inside:
-                raise Failure(f'{child.get_role_name()} "{child.get_name()}" is at '
+                raise Failure(f'{role_name(child)} "{child.get_name()}" is at '
                               f"{box.x, box.y, box.width, box.height}, not inside the frame's "
                               f"{window.width}x{window.height}")
             walk(child)
