@@ -11,7 +11,8 @@ import os
 import signal
 import sys
 
-from windowDriver import Desktop, Failure, Pending, Session, poll, run_scenario
+from windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll, run_scenario
+from windowManager import origin
 from windowScenarios import X_PLACEHOLDER, finish, focus_ring, find, screen, stop
 
 RESULT_4 = "Smallest 4-parasitic number: 102564"
@@ -41,9 +42,12 @@ def target_of(session, what):
 
 
 def activate_other_by_click(session):
-    """A click into the other window: the pointer leaves ours for it."""
+    """A click into the other window: the pointer leaves ours for it. The
+    point is put on the screen, as xdotool's --window misplaces a framed
+    window (see Session.pointer_move)."""
     manager = session.window_manager
-    session.xdotool("mousemove", "--window", manager.other, "20", "20", "click", "1")
+    left, top = origin(session.env(), DEFAULT_TIMEOUT, manager.other)
+    session.xdotool("mousemove", str(left + 20), str(top + 20), "click", "1")
     manager.wait_until_active(manager.other, "the other window")
 
 

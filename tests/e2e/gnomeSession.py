@@ -121,16 +121,19 @@ class GnomeSession(Session):
         self.compositor = None
         # The window with its title bar on the X screen: (left, top, width, height).
         self.frame = None
+        # The desktop as mutter drew it before the program's window.
+        self.desktop = None
         self.x11_twin = None
         self.x11_twin_log = None
 
     def __enter__(self):
         try:
             self.display = XDisplay(self.workdir, SCREEN_SIZE, DEFAULT_TIMEOUT)
+            bare = self._screen()
             self.compositor = NestedMutter(self.workdir, self.display, self.want_x11)
-            desktop = settled(self._screen, "the empty desktop", interval=0.2)
+            self.desktop = self._drawn_desktop(bare)
             self._launch()
-            self.frame = self._new_frame(desktop, self.process)
+            self.frame = self._new_frame(self.desktop, self.process, whole=self._title_bar_whole)
             self.window = self.frame
         except BaseException:
             self.__exit__(None, None, None)
@@ -148,19 +151,49 @@ class GnomeSession(Session):
             if self.compositor is not None:
                 self.compositor.close()
 
-    def _new_frame(self, before, process, ignored=None):
+    def _drawn_desktop(self, bare):
+        """The empty desktop once mutter has drawn it. Its output shows the
+        bare X screen (black) until its first frame, which under load comes
+        late enough for the bare screen to look settled; a window found
+        against that would be the whole desktop."""
+        def drawn():
+            screen = self._screen()
+            if screen.rgb == bare.rgb:
+                raise Pending("mutter has not drawn its output yet")
+            return screen
+
+        return settled(drawn, "the empty desktop", interval=0.2)
+
+    def _new_frame(self, before, process, ignored=None, whole=None):
         """Where a window that process is opening settles on the desktop,
         which showed before without it (the box ignored aside); mutter may
-        map a window before it is drawn whole."""
+        map a window before it is drawn whole. whole(screen, box), if given,
+        raises Pending while the window in the box is not yet all there."""
         def framed():
             if process.poll() is not None:
                 raise Failure(f"the program ended with status {process.returncode} before it showed a window")
-            box = changed_box(before, self._screen(), ignored)
+            screen = self._screen()
+            box = changed_box(before, screen, ignored)
             if box is None or box[3] <= TITLE_BAR_HEIGHT:
                 raise Pending("no new window on the desktop")
+            if whole is not None:
+                whole(screen, box)
             return box
 
         return settled(framed, "the new window", interval=0.2)
+
+    @staticmethod
+    def _title_bar_whole(screen, box):
+        """Pending unless the box starts with libdecor's title bar at its full
+        height: one colour down its left end for TITLE_BAR_HEIGHT rows, another
+        below. mutter grows and fades a new window in from half its size, and a
+        loaded mutter may stop on the way long enough for that smaller window
+        to look settled; its title bar is shorter and tinted by the desktop. A
+        surface shown before its title bar fails this too."""
+        left, top, _, _ = box
+        column = [screen.pixel(left + 2, top + row) for row in range(TITLE_BAR_HEIGHT + 1)]
+        if len(set(column[:-1])) != 1 or column[-1] == column[0]:
+            raise Pending(f"the window at {box} has no whole title bar yet")
 
     def open_x11_twin(self):
         """The program a second time, as an X11 client through Xwayland, in

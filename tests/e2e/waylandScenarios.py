@@ -21,7 +21,7 @@ import windowScenarios
 from gnomeSession import GnomeSession
 from waylandSession import WaylandSession
 from windowScenarios import EXIT_SECONDS, finish, first_screen, one_request, screen, smoothed_share
-from windowDriver import TITLE, Failure, Pending, poll, run_scenario
+from windowDriver import TITLE, Failure, Pending, poll, run_scenario, settled
 
 APP_ID = "digitshifter"
 
@@ -96,7 +96,8 @@ def on_gnome(session):
     pointer and keyboard, and its title bar's close button ends the program
     with status 0."""
     def titled():
-        lines = session.read_as(session.title_bar(), [TITLE])
+        # Read as it holds still, not in the middle of a redraw.
+        lines = session.read_as(settled(session.title_bar, "the title bar"), [TITLE])
         if [line.text for line in lines] != [TITLE]:
             raise Pending(f"the title bar reads {[line.text for line in lines]}")
         return True

@@ -45,16 +45,19 @@ class WindowManager:
             self._start(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"])
             self.poll(self._managing)
             # Bottom right, clear of the program's window, which mutter places in the middle.
-            self._start(["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"])
+            self.other_process = self._start(
+                ["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"])
             self.other = self.poll(self._other_mapped)
         except BaseException:
             self.close()
             raise
 
     def _start(self, command):
-        self.processes.append(subprocess.Popen(
+        process = subprocess.Popen(
             command, env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-            start_new_session=True, preexec_fn=die_with_parent))
+            start_new_session=True, preexec_fn=die_with_parent)
+        self.processes.append(process)
+        return process
 
     def _check_running(self):
         for process in self.processes:
@@ -70,8 +73,12 @@ class WindowManager:
         return True
 
     def _other_mapped(self):
+        """The xterm's own window, found by its process, as the program's is:
+        mutter 48 draws frames in a client of its own (mutter-x11-frames)
+        whose frame windows carry the title of the window they hold, so a
+        search by title may give the frame, which never becomes active."""
         self._check_running()
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", OTHER_TITLE],
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.other_process.pid)],
                                env=self.env, capture_output=True, timeout=self.timeout).stdout.split()
         if not found:
             raise self.pending("the other window is not mapped yet")
