@@ -52,7 +52,7 @@ fi
 # The PID namespace's first process is the shell below: when it exits, the
 # kernel kills whatever the command left behind, and the mount namespace with
 # its mounts goes with the last of them.
-exec unshare --mount --pid --fork --propagation private sh -eu -c '
+exec unshare --mount --pid --fork --kill-child --propagation private sh -eu -c '
     target=$1; work=$2; shift 2
     mount -t proc proc "$target/proc"
     mount --rbind /sys "$target/sys"
