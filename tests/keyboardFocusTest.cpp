@@ -94,6 +94,38 @@ TEST_F(calculatorShape, KeysThatTypeStayWithTheEntry) {
     EXPECT_EQ(window.focusedWidget(), &xEntry);
 }
 
+TEST_F(calculatorShape, CtrlQAndCtrlWCloseTheWindowFromAnyControl) {
+    using toolkit::keys::controlModifier;
+    constexpr int capsLock = 0x10;
+    struct chord {
+        const char* name;
+        int code;
+        int mods;
+        bool closes;
+    };
+    const chord chords[] = {
+        {"Ctrl+Q", toolkit::keys::q, controlModifier, true},
+        {"Ctrl+W", toolkit::keys::w, controlModifier, true},
+        {"Ctrl+W with CapsLock on", toolkit::keys::w, controlModifier | capsLock, true},
+        {"Q", toolkit::keys::q, 0, false},
+        {"Ctrl+Shift+Q", toolkit::keys::q, controlModifier | toolkit::keys::shiftModifier, false},
+        {"Ctrl+Alt+W", toolkit::keys::w, controlModifier | toolkit::keys::altModifier, false},
+    };
+    for (toolkit::Widget* focused : {static_cast<toolkit::Widget*>(&xEntry), static_cast<toolkit::Widget*>(&runButton),
+                                     static_cast<toolkit::Widget*>(nullptr)}) {
+        for (const chord& keys : chords) {
+            toolkit::Window shown{application, "digitshifter"};
+            shown.setContent(content);
+            shown.setFocus(focused);
+            const auto event = keyPress(keys.code, keys.mods);
+            if (toolkit::isKeyboardCommand(event, focused)) toolkit::runKeyboardCommand(event, shown);
+            EXPECT_EQ(shown.closing(), keys.closes) << keys.name;
+            EXPECT_EQ(shown.focusedWidget(), focused) << keys.name;
+        }
+    }
+    EXPECT_TRUE(actions.empty());
+}
+
 TEST(FocusChain, IsEmptyWithoutControls) {
     toolkit::Label only("text");
     toolkit::VerticalBox box{&only};

@@ -21,6 +21,12 @@ kindOfControl kindOf(Widget* widget) {
     return kind;
 }
 
+// Exactly Ctrl held; CapsLock and NumLock do not count.
+bool onlyControl(int mods) {
+    return (mods & (keys::shiftModifier | keys::controlModifier | keys::altModifier | keys::superModifier)) ==
+           keys::controlModifier;
+}
+
 }  // namespace
 
 bool isKeyboardCommand(const InputEvent& event, Widget* focused) {
@@ -31,11 +37,17 @@ bool isKeyboardCommand(const InputEvent& event, Widget* focused) {
     case keys::enter:
     case keys::keypadEnter: return kind != kindOfControl::other;
     case keys::space: return kind == kindOfControl::button;
+    case keys::q:
+    case keys::w: return onlyControl(event.mods);
     default: return false;
     }
 }
 
 void runKeyboardCommand(const InputEvent& event, Window& window) {
+    if (event.code == keys::q || event.code == keys::w) {
+        window.close();
+        return;
+    }
     Widget* focused = window.focusedWidget();
     if (event.code == keys::tab) {
         if (window.content() != nullptr)

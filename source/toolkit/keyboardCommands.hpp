@@ -2,7 +2,8 @@
 // Tab and Shift+Tab move the keyboard focus through every control (the
 // drawing library would move it between entries only), Enter presses the
 // focused button or activates the focused entry, Space presses the focused
-// button.
+// button, and Ctrl+Q and Ctrl+W close the window, as on the rest of the
+// desktop. Letters are those the keyboard layout puts on the keys.
 #pragma once
 
 #include "inputTrickle.hpp"
@@ -21,7 +22,12 @@ constexpr int down = 264;
 constexpr int up = 265;
 constexpr int home = 268;
 constexpr int end = 269;
+constexpr int q = 81;
+constexpr int w = 87;
 constexpr int shiftModifier = 0x1;
+constexpr int controlModifier = 0x2;
+constexpr int altModifier = 0x4;
+constexpr int superModifier = 0x8;
 }  // namespace keys
 
 class Window;

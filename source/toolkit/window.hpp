@@ -24,6 +24,10 @@ public:
     Widget* focusedWidget() const { return focused_; }
     void setFocus(Widget* widget) { focused_ = widget; }
 
+    // Ends the window as its title bar's close button does, after the frame under way.
+    void close() { closing_ = true; }
+    bool closing() const { return closing_; }
+
     // The menu popped up over a control, if any; keys go to it while it is open.
     PopupMenu* menu() { return menu_ ? &*menu_ : nullptr; }
     void openMenu(PopupMenu menu) { menu_ = std::move(menu); }
@@ -54,6 +58,7 @@ private:
     Widget* focused_ = nullptr;
     std::optional<PopupMenu> menu_;
     std::optional<MenuChoice> chosen_;
+    bool closing_ = false;
 };
 
 }  // namespace toolkit

@@ -6,7 +6,8 @@ becomes the PRIMARY selection, which a middle click pastes, and each entry
 has a menu of Cut, Copy, Paste, Delete and Select All, opened by a right
 click, the Menu key or Shift+F10 and closed by Escape or a click elsewhere;
 a shortcut typed ahead whose Ctrl is let go before its letter still acts;
-and a pasted text of 100,000 characters shows.
+Ctrl+C and Ctrl+X with nothing selected leave the clipboard and the text as
+they were; and a pasted text of 100,000 characters shows.
 
 usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
 """
@@ -155,6 +156,36 @@ def entry_menus(session):
             raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
 
 
+# Each case types into the X entry, then keys, then one digit more and Enter,
+# with "untouched" on the clipboard first: (name, typed, keys, X afterwards,
+# clipboard afterwards). No two cases in a row end alike, so each waits for its own.
+CUT_COPY_CASES = [
+    ("Ctrl+C with nothing selected", "123", ["ctrl+c"], "1234", "untouched"),
+    ("Ctrl+X with nothing selected", "567", ["ctrl+x"], "5674", "untouched"),
+    ("Ctrl+X with a selection", "123", ["shift+Left", "ctrl+x"], "124", "3"),
+]
+
+
+def cut_copy_selection(session):
+    session.wait_for_lines(screen())
+    for name, typed, keys, expected, clipboard_after in CUT_COPY_CASES:
+        session.set_clipboard("untouched")
+        session.click_entry_of("Change X")
+        session.key("ctrl+a")
+        session.type_text(typed)
+        for key in keys:
+            session.key(key)
+        # Typed after the keys, so once it shows, the keys have been taken.
+        session.type_text("4")
+        session.key("Return")
+        try:
+            session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
+        except Failure as failure:
+            raise Failure(f"{name}: {failure}") from None
+        if session.clipboard() != clipboard_after:
+            raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
+
+
 def long_paste(session):
     # 100,000 characters need some 400,000 vertices, far past 16-bit indices.
     session.wait_for_lines(screen())
@@ -203,6 +234,7 @@ def ctrl_let_go_first(session):
 
 SCENARIOS = {
     "ctrlLetGoFirst": ctrl_let_go_first,
+    "cutCopySelection": cut_copy_selection,
     "longPaste": long_paste,
     "entryMenus": entry_menus,
     "multiLinePaste": multi_line_paste,

@@ -8,6 +8,8 @@ Cyrillic letter on the key where US has the Latin one (ctrl+Cyrillic_es for
 Ctrl+C). The layout is set once the window shows, so that a change while the
 program runs is what counts, except where a layout is set before the start.
 
+Ctrl+Q and Ctrl+W close the window, by the layout's letters too.
+
 Usage: layoutScenarios.py --program PATH SCENARIO LAYOUT
 """
 
@@ -18,12 +20,14 @@ import sys
 from dataclasses import dataclass
 
 from windowDriver import Desktop, Failure, Session, poll, run_scenario
-from windowScenarios import finish, screen, stop
+from windowScenarios import EXIT_SECONDS, finish, screen, stop
 
-LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v"}
-# The Cyrillic letters on the keys where US has A, Z, C and V.
+LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v",
+         "quit": "ctrl+q", "close": "ctrl+w"}
+# The Cyrillic letters on the keys where US has A, Z, C, V, Q and W.
 RUSSIAN = {"all": "ctrl+Cyrillic_ef", "undo": "ctrl+Cyrillic_ya", "redo": "ctrl+shift+Cyrillic_ya",
-           "copy": "ctrl+Cyrillic_es", "paste": "ctrl+Cyrillic_em"}
+           "copy": "ctrl+Cyrillic_es", "paste": "ctrl+Cyrillic_em", "quit": "ctrl+Cyrillic_shorti",
+           "close": "ctrl+Cyrillic_tse"}
 
 
 @dataclass(frozen=True)
@@ -96,6 +100,21 @@ def redo(session, layout):
     ))
 
 
+def closing_key(name):
+    def close_by_key(session, layout):
+        """The key ends the program as the title bar's close button does,
+        also from an entry in editing."""
+        switch_to(session, layout)
+        run_steps(session, (("typing", lambda: session.type_text("12"), screen(x_entry="12")),))
+        session.key(layout.keys[name])
+        status = session.wait_for_exit(EXIT_SECONDS)
+        if status != 0:
+            raise Failure(f"{layout.keys[name]} ended the program with status {status}")
+        if session.said():
+            raise Failure(f"{layout.keys[name]} made the program say: {session.said()}")
+    return close_by_key
+
+
 def run_steps(session, steps):
     for what, act, expected in steps:
         act()
@@ -105,7 +124,9 @@ def run_steps(session, steps):
             raise Failure(f"{what}: {failure}") from None
 
 
-SCENARIOS = {"shortcuts": shortcuts, "redo": redo}
+SCENARIOS = {"shortcuts": shortcuts, "redo": redo, "quit": closing_key("quit"), "close": closing_key("close")}
+# These end the program themselves.
+CLOSING = {"quit", "close"}
 
 
 def main():
@@ -123,7 +144,8 @@ def main():
 
     def act(session):
         scenario(session, layout)
-        finish(session)
+        if arguments.scenario not in CLOSING:
+            finish(session)
 
     return run_scenario(f"layout-{arguments.scenario}-{arguments.layout}",
                         lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,

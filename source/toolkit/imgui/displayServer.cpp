@@ -3,6 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <dirent.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,6 +17,7 @@ namespace toolkit::imgui {
 namespace {
 
 std::string lastGlfwError = "unknown error";
+std::string lostDisplayPrefix;
 
 void rememberGlfwError(int, const char* description) { lastGlfwError = description; }
 
@@ -62,7 +66,14 @@ float primaryMonitorScale() {
 
 std::string lastDisplayError() { return lastGlfwError; }
 
-std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer() {
+void endForLostDisplay(const char* reason) {
+    std::fprintf(stderr, "%s%s\n", lostDisplayPrefix.c_str(), reason);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(const std::string& programName) {
+    lostDisplayPrefix = programName + ": lost the connection to the display: ";
     glfwSetErrorCallback(rememberGlfwError);
     const bool wayland = compositorNamed();
     if (wayland) {

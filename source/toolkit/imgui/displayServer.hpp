@@ -52,6 +52,10 @@ public:
     // frame events (Wayland), a waiting swap would stall the loop for good.
     virtual int swapInterval() const = 0;
 
+    // Why the connection to the display is gone, or nothing while it holds:
+    // GLFW closes the window when the connection fails, as if asked to.
+    virtual std::optional<std::string> lostConnection() = 0;
+
     // The PRIMARY selection: what was last selected anywhere, pasted with the
     // middle button. Empty, and setting it does nothing, where GLFW has none
     // (Wayland).
@@ -64,7 +68,13 @@ void wakeDisplayServer();
 
 // Starts GLFW on Wayland when the session names a compositor and it answers,
 // else on X11; the window system's reason when neither can be had.
-std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer();
+// `programName` begins the line that endForLostDisplay prints.
+std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(const std::string& programName);
+
+// The connection to the display is gone: one line on stderr,
+// "NAME: lost the connection to the display: REASON", and status 1 at once.
+// Nothing of the window can be torn down through a connection that is gone.
+[[noreturn]] void endForLostDisplay(const char* reason);
 
 // GLFW's last complaint, for a window that could not be made.
 std::string lastDisplayError();

@@ -234,6 +234,22 @@ std::string selectedText(ImGuiID id) {
     return text;
 }
 
+// With nothing selected, cutting and copying by keys (Ctrl+X, Ctrl+C, and
+// their Shift+Delete and Ctrl+Insert twins) do nothing, as on the rest of the
+// desktop; ImGui would take the whole text. Their keys are kept from the entry
+// for this frame.
+void keepCutAndCopyToSelections(ImGuiID id) {
+    const ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
+    if (ImGui::GetActiveID() != id || editing == nullptr || editing->HasSelection()) return;
+    const ImGuiKeyChord mods = ImGui::GetIO().KeyMods;
+    for (const ImGuiKeyChord chord : {ImGuiMod_Ctrl | ImGuiKey_X, ImGuiMod_Ctrl | ImGuiKey_C,
+                                      ImGuiMod_Ctrl | ImGuiKey_Insert, ImGuiMod_Shift | ImGuiKey_Delete}) {
+        const auto key = static_cast<ImGuiKey>(chord & ~ImGuiMod_Mask_);
+        if ((chord & ImGuiMod_Mask_) == mods && ImGui::IsKeyDown(key))
+            ImGui::SetKeyOwner(key, ImGuiKeyOwner_Any, ImGuiInputFlags_LockThisFrame);
+    }
+}
+
 // The focused entry asks ImGui to edit it, once the window has the keyboard;
 // the flags for its InputText.
 ImGuiInputTextFlags askForKeyboard(const Entry& entry, ImGuiID id, bool focused, FrameState& state) {
@@ -263,6 +279,7 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     // window without the keyboard nothing edits, so no caret shows or blinks there.
     if (ImGui::GetActiveID() == id && (entry.text() != edited || !state.windowFocused)) ImGui::ClearActiveID();
     const ImGuiInputTextFlags flags = askForKeyboard(entry, id, focused, state);
+    keepCutAndCopyToSelections(id);
     edited = entry.text();
     ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited, flags);
     if (edited != entry.text()) entry.setText(edited);

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +141,17 @@ public:
     bool firstBufferKeepsOpeningSize() const override { return true; }
 
     int swapInterval() const override { return 0; }
+
+    // A failed read leaves its error on the display; a failed write may
+    // not (libwayland keeps EPIPE for the reads that may still come), but
+    // fails again.
+    std::optional<std::string> lostConnection() override {
+        int error = wl_display_get_error(display_);
+        if (error == 0 && wl_display_flush(display_) < 0 && errno != EAGAIN) error = errno;
+        if (error == 0) return std::nullopt;
+        if (error == EPIPE || error == ECONNRESET) return "the compositor closed the connection";
+        return std::strerror(error);
+    }
 
     // GLFW 3.4 speaks no primary-selection protocol on Wayland.
     void setPrimarySelection(const std::string&) override {}

@@ -33,7 +33,9 @@ constexpr int keyboardWaitFrames = 8;
 static_assert(keys::space == GLFW_KEY_SPACE && keys::enter == GLFW_KEY_ENTER && keys::tab == GLFW_KEY_TAB &&
               keys::keypadEnter == GLFW_KEY_KP_ENTER && keys::shiftModifier == GLFW_MOD_SHIFT &&
               keys::escape == GLFW_KEY_ESCAPE && keys::up == GLFW_KEY_UP && keys::down == GLFW_KEY_DOWN &&
-              keys::home == GLFW_KEY_HOME && keys::end == GLFW_KEY_END);
+              keys::home == GLFW_KEY_HOME && keys::end == GLFW_KEY_END && keys::q == GLFW_KEY_Q &&
+              keys::w == GLFW_KEY_W && keys::controlModifier == GLFW_MOD_CONTROL &&
+              keys::altModifier == GLFW_MOD_ALT && keys::superModifier == GLFW_MOD_SUPER);
 
 bool isEntry(Widget* widget) {
     bool entry = false;

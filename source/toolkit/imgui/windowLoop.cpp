@@ -106,7 +106,8 @@ std::optional<std::string> Window::showAndRun() {
     // First, so that GLib connects to the bus while the window is made.
     desktop::ColorSchemeWatch colorScheme;
     STARTUP_MARK("colour scheme asked");
-    auto started = imgui::startDisplayServer();
+    // The title names the program, as its X11 class and Wayland app_id do.
+    auto started = imgui::startDisplayServer(title_);
     STARTUP_MARK("display server started");
     if (auto* failure = std::get_if<std::string>(&started)) return *failure;
     const auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
@@ -195,10 +196,12 @@ std::optional<std::string> Window::showAndRun() {
         uiQueue->setWaker(imgui::wakeDisplayServer);
 
         int framesLeft = framesPerWakeUp;
-        while (!glfwWindowShouldClose(window)) {
+        while (!glfwWindowShouldClose(window) && !closing()) {
             bool timedOut = false;
             if (framesLeft == 0 && !input.waiting()) timedOut = displayServer->wait(imgui::sleepLimit(state));
             glfwPollEvents();
+            // Nothing more is drawn for a window closed, or a display gone.
+            if (glfwWindowShouldClose(window)) break;
             imgui::GlibWait::dispatchReady();
             if (const auto contentScale = input.takeNewScale())
                 followOutputScale(displayServer->scaleFor(*contentScale), scale.layout, rasterScale, font);
@@ -222,6 +225,7 @@ std::optional<std::string> Window::showAndRun() {
             --framesLeft;
         }
 
+        if (const auto lost = displayServer->lostConnection()) imgui::endForLostDisplay(lost->c_str());
         // After this no background task can wake a window system that is gone.
         uiQueue->close();
     }

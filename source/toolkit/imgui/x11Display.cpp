@@ -29,9 +29,13 @@ std::string typedText(KeySym keysym) {
     return {};
 }
 
+// Xlib calls this as the X connection fails, and ends the process with a
+// message of its own if it returns; the window can do nothing more anyway.
+int endForLostConnection(Display*) { endForLostDisplay("the X server closed the connection"); }
+
 class X11Display final : public DisplayServer {
 public:
-    X11Display() : display_(glfwGetX11Display()) {}
+    X11Display() : display_(glfwGetX11Display()) { XSetIOErrorHandler(endForLostConnection); }
 
     bool wait(std::optional<double> timeoutSeconds) override {
         // Sends what drawing left buffered and reads what already came: events
@@ -62,6 +66,9 @@ public:
     bool firstBufferKeepsOpeningSize() const override { return false; }
 
     int swapInterval() const override { return 1; }
+
+    // The IO error handler has ended the process before anything could ask.
+    std::optional<std::string> lostConnection() override { return std::nullopt; }
 
     void setPrimarySelection(const std::string& text) override { glfwSetX11SelectionString(text.c_str()); }
 
