@@ -38,8 +38,9 @@ cp /etc/resolv.conf "$target/etc/resolv.conf"
 # A fresh clone, with the work tree's uncommitted changes laid over it, and
 # nothing built or fetched on this machine. DIGITSHIFTER_DEBIAN13_KEEP=1 keeps
 # the last run's copy with its build folders and lays the work tree over it,
-# for trying a change again without building everything anew.
-work=/work/digitshifter
+# for trying a change again without building everything anew;
+# DIGITSHIFTER_DEBIAN13_WORK names another folder in there for a second copy.
+work=${DIGITSHIFTER_DEBIAN13_WORK:-/work/digitshifter}
 if [ "${DIGITSHIFTER_DEBIAN13_KEEP:-0}" = 1 ] && [ -d "$target$work/.git" ]; then
     changed() { git ls-files -z --cached --others --exclude-standard; }
 else
