@@ -16,8 +16,7 @@ TITLE = "digitshifter"
 SHOWN = "enabled sensitive showing visible"
 LABEL = f"[{SHOWN}] <Accessible Collection Component Text>"
 FILLER = f'filler "" [{SHOWN}] <Accessible Collection Component>'
-ENTRY = ("[editable enabled focusable sensitive showing single-line visible] "
-         "<Accessible Collection Component EditableText Text>")
+ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
 BUTTON = "actions=['click'] [enabled focusable sensitive showing visible] <Accessible Action Collection Component>"
 
 
@@ -25,28 +24,40 @@ def label(text, indent="      "):
     return f'{indent}label "{text}" text="{text}" {LABEL}'
 
 
-# The whole tree, in window order: the spacer is left out, the notification
-# that carries announcements comes last and hides until the first one.
-FIRST_TREE = "\n".join([
-    f'application "{TITLE}" [] <Accessible Collection>',
-    f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
-    f"    {FILLER}",
-    label("Errors will appear here"),
-    label("Current Values"),
-    label("X: 1"),
-    label("N: 1"),
-    label("The X Value is where the calculation should start"),
-    label("Leave it empty if you want it to start from 1"),
-    f"      {FILLER}",
-    f"""        entry "" text="" attributes={{'placeholder-text': 'Input X value here'}} {ENTRY}""",
-    f'        push button "Change X" {BUTTON}',
-    f"      {FILLER}",
-    f"""        entry "" text="" attributes={{'placeholder-text': 'Input N entry here'}} {ENTRY}""",
-    f'        push button "Change Y" {BUTTON}',
-    f'      push button "Run" {BUTTON}',
-    label("Result will appear here"),
-    '    notification "" [] <Accessible Collection>',
-])
+def entry(placeholder, focused=False):
+    shown = ENTRY_STATES.format(" focused" if focused else "")
+    return (f"""        entry "" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
+            "<Accessible Collection Component EditableText Text>")
+
+
+def first_tree(x_focused=False):
+    """The whole tree at start, in window order (the stand-in window's and
+    the real one's, where the X entry has the focus): the spacer is left
+    out, the notification that carries announcements comes last and hides
+    until the first one."""
+    return "\n".join([
+        f'application "{TITLE}" [] <Accessible Collection>',
+        f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
+        f"    {FILLER}",
+        label("Errors will appear here"),
+        label("Current Values"),
+        label("X: 1"),
+        label("N: 1"),
+        label("The X Value is where the calculation should start"),
+        label("Leave it empty if you want it to start from 1"),
+        f"      {FILLER}",
+        entry("Input X value here", focused=x_focused),
+        f'        push button "Change X" {BUTTON}',
+        f"      {FILLER}",
+        entry("Input N entry here"),
+        f'        push button "Change Y" {BUTTON}',
+        f'      push button "Run" {BUTTON}',
+        label("Result will appear here"),
+        '    notification "" [] <Accessible Collection>',
+    ])
+
+
+FIRST_TREE = first_tree()
 
 
 def start(desktop, program):

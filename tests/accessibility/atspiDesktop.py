@@ -23,7 +23,6 @@ shows anything still running. AT-SPI can be set up once per process, so there
 is one AtspiDesktop per process.
 """
 
-import argparse
 import contextlib
 import ctypes
 import ctypes.util
@@ -38,7 +37,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import AnnouncingDaemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
+from sessionBus import SessionBus, write_config  # noqa: E402
+from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
+from scenarioRunner import command_line, run  # noqa: E402
 
 # Every wait for the desktop or the program is bounded by this.
 WAIT_SECONDS = 20.0
@@ -100,34 +101,14 @@ def wait_until(condition, what, timeout=WAIT_SECONDS, pump=None):
         time.sleep(0.01)
 
 
-class SessionBus(AnnouncingDaemon):
-    """A dbus-daemon of its own, with the standard session configuration unless
-    given another, so services like org.a11y.Bus are started on demand. Daemons
-    it starts write into its log, not into the test's output."""
-
-    def __init__(self, workdir, environment, config=None, name="session-bus"):
-        config_option = f"--config-file={config}" if config else "--session"
-        super().__init__(workdir, f"{name}.log", "the session bus",
-                         lambda fd: ["dbus-daemon", config_option, "--nofork", "--nopidfile",
-                                     f"--print-address={fd}"],
-                         WAIT_SECONDS, environment)
-        self.address = self.announced
-
-
 def bare_session_bus(workdir, display_name):
     """A session bus that can start no service, so no accessibility bus
     (nor anything else) is to be had through it."""
     services = os.path.join(workdir, "no-services")
     os.makedirs(services, exist_ok=True)
-    config = os.path.join(workdir, "bare-session.conf")
-    with open(config, "w") as file:
-        file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>{services}</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-""")
-    return SessionBus(workdir, private_environment(workdir, display_name), config, name="bare-bus")
+    config = write_config(os.path.join(workdir, "bare-session.conf"), "unix:tmpdir=/tmp", services, eavesdrop=True)
+    return SessionBus(workdir, private_environment(workdir, display_name), config, name="bare-bus",
+                      timeout=WAIT_SECONDS)
 
 
 def private_environment(workdir, display=None, session_bus=None):
@@ -156,7 +137,7 @@ def private_environment(workdir, display=None, session_bus=None):
     return environment
 
 
-class Mutter:
+class Mutter(Daemon):
     """GNOME's compositor, Wayland only, on the given environment's session bus
     and runtime folder: headless with one virtual monitor, or nested in the
     X display nested_in, whose keyboard and pointer it then has. `socket` is
@@ -167,7 +148,6 @@ class Mutter:
     def __init__(self, workdir, environment, screen, nested_in=None):
         runtime = environment["XDG_RUNTIME_DIR"]
         self.socket = self.SOCKET
-        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
         command = ["mutter", "--wayland", "--no-x11"]
         if nested_in is None:
             command += ["--headless", "--virtual-monitor", "%dx%d" % screen]
@@ -175,29 +155,10 @@ class Mutter:
             command.append("--nested")
             # The nested output fills the X screen.
             environment = dict(environment, DISPLAY=nested_in, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % screen)
-        self.process = subprocess.Popen(
-            command, env=environment, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-            start_new_session=True, preexec_fn=die_with_parent)
-
-        def listening():
-            if self.process.poll() is not None:
-                raise Failure(f"mutter ended at start with status {self.process.returncode}:\n" + self.said())
-            return os.path.exists(os.path.join(runtime, self.socket))
-        try:
-            wait_until(listening, f"mutter's {self.socket} in {runtime}")
-        except BaseException:
-            self.close()
-            raise
-
-    def said(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as file:
-            return file.read().decode("utf-8", "replace")
-
-    def close(self):
-        # Asked first, so that it leaves its socket and the session bus tidily.
-        end_group(self.process, politely=True)
-        self.log.close()
+        super().__init__(workdir, "mutter.log", "mutter", command, WAIT_SECONDS, environment,
+                         # Asked first to end, so that it leaves its socket and the session bus tidily.
+                         politely=True,
+                         ready=lambda mutter: os.path.exists(os.path.join(runtime, mutter.socket)))
 
 
 class Program:
@@ -421,18 +382,13 @@ class AtspiDesktop:
                 self.display = XDisplay(workdir, screen)
             # The X server under a nested compositor is its output, not the desktop's.
             display_name = self.display.name if wayland is None else None
-            self.bus = SessionBus(workdir, private_environment(workdir, display_name))
+            self.bus = SessionBus(workdir, private_environment(workdir, display_name), timeout=WAIT_SECONDS)
             self.environment = private_environment(workdir, display_name, self.bus.address)
             self.x_environment = dict(self.environment, DISPLAY=self.display.name) if self.display else None
             if wayland:
                 self.compositor = Mutter(workdir, self.environment, screen,
                                          self.display.name if wayland == "nested" else None)
                 self.environment["WAYLAND_DISPLAY"] = self.compositor.socket
-            self.launcher_log = open(os.path.join(workdir, "bus-launcher.log"), "wb")
-            self.launcher = subprocess.Popen(
-                [LAUNCHER, "--launch-immediately"], env=self.environment, stdin=subprocess.DEVNULL,
-                stdout=self.launcher_log, stderr=self.launcher_log, start_new_session=True,
-                preexec_fn=die_with_parent)
             self._start_atspi()
         except BaseException:
             self.close()
@@ -460,7 +416,9 @@ class AtspiDesktop:
                                       "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
                                       Gio.DBusCallFlags.NONE, 1000, None)
             return owned.unpack()[0]
-        wait_until(launcher_ready, "at-spi-bus-launcher on the session bus")
+        self.launcher = Daemon(self.workdir, "bus-launcher.log", "at-spi-bus-launcher",
+                               [LAUNCHER, "--launch-immediately"], WAIT_SECONDS, self.environment,
+                               ready=lambda launcher: launcher_ready())
         # What a screen reader sets when it starts; toolkits that wait for it then join.
         for flag in ("IsEnabled", "ScreenReaderEnabled"):
             session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
@@ -531,8 +489,7 @@ class AtspiDesktop:
         for program in self.programs:
             program.close()
         if self.launcher:
-            end_group(self.launcher)
-            self.launcher_log.close()
+            self.launcher.close()
         if self.compositor:
             self.compositor.close()
         if self.bus:
@@ -612,26 +569,14 @@ def run_scenarios(description, scenarios, without_desktop, prefix):
     """The command line of a scenario file: --program PATH SCENARIO. Scenarios
     in without_desktop set up what they need from a work folder; the others
     get an AtspiDesktop of their own."""
-    def stop(number, frame):
-        raise KeyboardInterrupt(f"signal {number}")
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted([*scenarios, *without_desktop]))
-    arguments = parser.parse_args()
-    program = os.path.abspath(arguments.program)
+    arguments = command_line(description, {**scenarios, **without_desktop})
 
-    started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix=prefix) as workdir:
-        try:
-            if arguments.scenario in without_desktop:
-                without_desktop[arguments.scenario](program, workdir)
-            else:
-                with AtspiDesktop(workdir) as desktop:
-                    scenarios[arguments.scenario](desktop, program)
-        except Failure as failure:
-            print(f"FAILED: {failure}", file=sys.stderr)
-            return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
+    def act(workdir):
+        if arguments.scenario in without_desktop:
+            without_desktop[arguments.scenario](arguments.program, workdir)
+        else:
+            with AtspiDesktop(workdir) as desktop:
+                scenarios[arguments.scenario](desktop, arguments.program)
+
+    # Nothing to show on a failure: what went wrong is in the failure's words.
+    return run(arguments.scenario, lambda evidence: tempfile.TemporaryDirectory(prefix=prefix), act)

@@ -14,45 +14,15 @@ import subprocess
 import sys
 import time
 
-from accessibilityScenarios import BUTTON, FILLER, check_equal, find, label, states
+from accessibilityScenarios import check_equal, find, first_tree, states
 from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
                           descendants, dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of,
                           wait_until)
 from realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
 from xserver import send_delete_window
 
-ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
-ENTRY = "<Accessible Collection Component EditableText Text>"
-
-
-def entry(placeholder, focused=False):
-    shown = ENTRY_STATES.format(" focused" if focused else "")
-    return f"""        entry "" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] {ENTRY}"""
-
-
-# The whole tree at start, in window order: the X entry has the focus, the
-# spacer is left out, the notification that carries announcements comes last
-# and hides until the first one.
-FIRST_TREE = "\n".join([
-    f'application "{TITLE}" [] <Accessible Collection>',
-    f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
-    f"    {FILLER}",
-    label("Errors will appear here"),
-    label("Current Values"),
-    label("X: 1"),
-    label("N: 1"),
-    label("The X Value is where the calculation should start"),
-    label("Leave it empty if you want it to start from 1"),
-    f"      {FILLER}",
-    entry("Input X value here", focused=True),
-    f'        push button "Change X" {BUTTON}',
-    f"      {FILLER}",
-    entry("Input N entry here"),
-    f'        push button "Change Y" {BUTTON}',
-    f'      push button "Run" {BUTTON}',
-    label("Result will appear here"),
-    '    notification "" [] <Accessible Collection>',
-])
+# The X entry has the focus at start.
+FIRST_TREE = first_tree(x_focused=True)
 
 SIX_PARASITIC = "Smallest 6-parasitic number: 1016949152542372881355932203389830508474576271186440677966"
 ANNOUNCED = ("object:announcement", "object:property-change:accessible-name", "object:state-changed:showing")

@@ -6,14 +6,12 @@ focus ring shows only while the window is active.
 Usage: desktopScenarios.py --program PATH SCENARIO
 """
 
-import argparse
-import os
-import signal
 import sys
 
-from windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll, run_scenario
+from windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll
+from scenarioRunner import command_line, run
 from windowManager import origin
-from windowScenarios import X_PLACEHOLDER, finish, focus_ring, find, screen, stop
+from windowScenarios import X_PLACEHOLDER, focus_ring, find, screen, then_finish
 
 RESULT_4 = "Smallest 4-parasitic number: 102564"
 
@@ -120,22 +118,11 @@ SCENARIOS = {
 
 
 def main():
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
+    arguments = command_line(__doc__, SCENARIOS)
+    return run(f"desktop-{arguments.scenario}",
+               lambda evidence: Session(arguments.program, evidence=evidence, desktop=Desktop(window_manager=True)),
+               then_finish(SCENARIOS[arguments.scenario]))
 
-    scenario = SCENARIOS[arguments.scenario]
-
-    def act(session):
-        scenario(session)
-        finish(session)
-
-    return run_scenario(f"desktop-{arguments.scenario}",
-                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
-                                                 desktop=Desktop(window_manager=True)), act)
 
 if __name__ == "__main__":
     sys.exit(main())

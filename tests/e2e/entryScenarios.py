@@ -12,14 +12,13 @@ they were; and a pasted text of 100,000 characters shows.
 usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
 """
 
-import argparse
-import os
 import subprocess
 import sys
 import time
 
-from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll, run_scenario
-from windowScenarios import finish, screen, set_value
+from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
+from scenarioRunner import command_line, run
+from windowScenarios import screen, set_value, then_finish
 
 
 def take_x(session, typed_keys, expected):
@@ -245,18 +244,10 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
-    scenario = SCENARIOS[arguments.scenario]
+    arguments = command_line(__doc__, SCENARIOS)
+    return run(f"entry-{arguments.scenario}", lambda evidence: Session(arguments.program, evidence=evidence),
+               then_finish(SCENARIOS[arguments.scenario]))
 
-    def act(session):
-        scenario(session)
-        finish(session)
-
-    return run_scenario(f"entry-{arguments.scenario}",
-                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence), act)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -8,22 +8,18 @@ before the picture is taken.
 usage: gnomePicture.py --program DIGITSHIFTER PNG
 """
 
-import argparse
 import os
 import sys
 
 from gnomeSession import GnomeSession
-from windowDriver import run_scenario
+from scenarioRunner import command_line, run
 from windowScenarios import one_request, screen
 
 MARGIN = 24
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("png")
-    arguments = parser.parse_args()
+    arguments = command_line(__doc__, extra=lambda parser: parser.add_argument("png"))
     path = os.path.abspath(arguments.png)
 
     def act(session):
@@ -37,8 +33,7 @@ def main():
                                       result="Smallest 4-parasitic number: 102564"))
         session.picture([session.frame, twin], MARGIN).to_png(path)
 
-    return run_scenario("gnome-picture",
-                        lambda evidence: GnomeSession(os.path.abspath(arguments.program), evidence, x11=True), act)
+    return run("gnome-picture", lambda evidence: GnomeSession(arguments.program, evidence, x11=True), act)
 
 
 if __name__ == "__main__":

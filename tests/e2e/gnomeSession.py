@@ -15,9 +15,8 @@ import subprocess
 
 from blankCursors import make_theme
 from waylandSession import client_environment
-from windowDriver import (DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, poll,
-                          settled)
-from xserver import XDisplay, die_with_parent, end_group
+from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, settled
+from xserver import Daemon, XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own
 # surface, and the close button the last this wide at its right end.
@@ -60,7 +59,7 @@ def changed_box(before, after, ignored=None):
     return min(columns), rows[0], max(columns) - min(columns) + 1, rows[-1] - rows[0] + 1
 
 
-class NestedMutter:
+class NestedMutter(Daemon):
     """mutter --wayland --nested on an X display, on a session bus of its own
     (it will not start without one); `socket` is its WAYLAND_DISPLAY inside
     `runtime`. With x11, mutter also serves X11 clients through Xwayland, on
@@ -72,7 +71,6 @@ class NestedMutter:
         self.socket = "wayland-gnome"
         self.x11_display = self.x11_authority = None
         self.cursors = make_theme(os.path.join(workdir, "cursors"))
-        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display.name,
                "XDG_RUNTIME_DIR": self.runtime, "LIBGL_ALWAYS_SOFTWARE": "1",
                # The nested output fills the X screen.
@@ -86,29 +84,20 @@ class NestedMutter:
                         ' && exec sleep 86400', named]
         else:
             command.append("--no-x11")
-        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
 
-        def listening():
-            if self.process.poll() is not None:
-                self.log.flush()
-                with open(self.log.name, "rb") as file:
-                    raise Failure("mutter ended at start:\n" + file.read().decode(errors="replace"))
+        def listening(daemon):
             if not os.path.exists(os.path.join(self.runtime, self.socket)):
-                raise Pending("mutter is not listening yet")
+                return False
             if x11:
                 with contextlib.suppress(OSError, ValueError):
                     with open(named) as file:
                         self.x11_display, self.x11_authority = file.read().split("\n")[:2]
-                if not self.x11_display:
-                    raise Pending("mutter has not named Xwayland's display yet")
+                # Not yet, until mutter has named Xwayland's display.
+                return bool(self.x11_display)
             return True
 
-        poll(listening)
-
-    def close(self):
-        end_group(self.process, politely=True)
-        self.log.close()
+        super().__init__(workdir, "mutter.log", "mutter", command, DEFAULT_TIMEOUT, env, politely=True,
+                         ready=listening)
 
 
 class GnomeSession(Session):

@@ -13,14 +13,12 @@ Ctrl+Q and Ctrl+W close the window, by the layout's letters too.
 Usage: layoutScenarios.py --program PATH SCENARIO LAYOUT
 """
 
-import argparse
-import os
-import signal
 import sys
 from dataclasses import dataclass
 
-from windowDriver import Desktop, Failure, Session, poll, run_scenario
-from windowScenarios import EXIT_SECONDS, finish, screen, stop
+from windowDriver import Desktop, Failure, Session, poll
+from scenarioRunner import command_line, run
+from windowScenarios import EXIT_SECONDS, finish, screen
 
 LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v",
          "quit": "ctrl+q", "close": "ctrl+w"}
@@ -130,16 +128,10 @@ CLOSING = {"quit", "close"}
 
 
 def main():
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("layout", choices=sorted(LAYOUTS))
-    arguments = parser.parse_args()
+    arguments = command_line(__doc__, SCENARIOS,
+                             lambda parser: parser.add_argument("layout", choices=sorted(LAYOUTS)))
     layout = LAYOUTS[arguments.layout]
     desktop = Desktop(keyboard_layout=layout.setxkbmap if layout.before_start else ())
-
     scenario = SCENARIOS[arguments.scenario]
 
     def act(session):
@@ -147,9 +139,9 @@ def main():
         if arguments.scenario not in CLOSING:
             finish(session)
 
-    return run_scenario(f"layout-{arguments.scenario}-{arguments.layout}",
-                        lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
-                                                 desktop=desktop), act)
+    return run(f"layout-{arguments.scenario}-{arguments.layout}",
+               lambda evidence: Session(arguments.program, evidence=evidence, desktop=desktop), act)
+
 
 if __name__ == "__main__":
     sys.exit(main())

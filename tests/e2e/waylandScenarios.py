@@ -12,7 +12,6 @@ few of Wayland's own: one click, a held key, and an output at scale 2.
 usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
 
-import argparse
 import os
 import sys
 import time
@@ -21,7 +20,8 @@ import windowScenarios
 from gnomeSession import GnomeSession
 from waylandSession import WaylandSession
 from windowScenarios import EXIT_SECONDS, finish, first_screen, one_request, screen, smoothed_share
-from windowDriver import TITLE, Failure, Pending, poll, run_scenario, settled
+from windowDriver import TITLE, Failure, Pending, poll, settled
+from scenarioRunner import command_line, run
 
 APP_ID = "digitshifter"
 
@@ -129,11 +129,8 @@ for name in ("oneRequest", "refusals", "enterAndTab", "keyboardOnly", "typedAhea
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--input", required=True, help="the waylandInput helper")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
+    arguments = command_line(__doc__, SCENARIOS, lambda parser: parser.add_argument(
+        "--input", required=True, help="the waylandInput helper"))
     scenario, compositor, x_display, scale = SCENARIOS[arguments.scenario]
     helper = os.path.abspath(arguments.input) if compositor == "sway" else None
 
@@ -146,12 +143,11 @@ def main():
             raise Failure("the program printed:\n" + said)
 
     if compositor == "mutter":
-        return run_scenario(f"wayland-{arguments.scenario}",
-                            lambda evidence: GnomeSession(os.path.abspath(arguments.program), evidence), act)
-    return run_scenario(f"wayland-{arguments.scenario}",
-                        lambda evidence: WaylandSession(os.path.abspath(arguments.program), evidence=evidence,
-                                                        compositor=compositor, x_display=x_display, input=helper,
-                                                        scale=scale), act)
+        return run(f"wayland-{arguments.scenario}", lambda evidence: GnomeSession(arguments.program, evidence), act)
+    return run(f"wayland-{arguments.scenario}",
+               lambda evidence: WaylandSession(arguments.program, evidence=evidence, compositor=compositor,
+                                               x_display=x_display, input=helper, scale=scale), act)
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -20,7 +20,7 @@ import time
 from blankCursors import make_theme
 from waylandInput import VirtualInput
 from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
-from xserver import XDisplay, die_with_parent, end_group
+from xserver import Daemon, XDisplay
 
 SCREEN = (1024, 768)
 
@@ -41,7 +41,7 @@ def client_environment(compositor):
     return env
 
 
-class Compositor:
+class Compositor(Daemon):
     """A headless compositor; `socket` is its WAYLAND_DISPLAY inside `runtime`."""
 
     def __init__(self, workdir, kind, scale=1):
@@ -49,7 +49,6 @@ class Compositor:
         self.runtime = os.path.join(workdir, "wayland-runtime")
         os.mkdir(self.runtime, 0o700)
         self.socket = "wayland-test"
-        self.log = open(os.path.join(workdir, f"{kind}.log"), "wb")
         # The compositor and its clients, the program among them, draw no pointer.
         self.cursors = make_theme(os.path.join(workdir, "cursors"))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime, **self.cursors}
@@ -70,22 +69,17 @@ class Compositor:
         else:
             command = ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
                        f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--idle-time=0", "--no-config"]
-        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
-        def listening():
-            if self.process.poll() is not None:
-                self.log.flush()
-                with open(self.log.name, "rb") as file:
-                    raise Failure(f"{kind} ended at start:\n" + file.read().decode(errors="replace"))
+
+        def listening(daemon):
             # sway names its socket itself, the first free wayland-N.
             sockets = [name for name in os.listdir(self.runtime)
                        if name.startswith("wayland-") and not name.endswith(".lock")]
             if not sockets or (kind == "sway" and not self.ipc_socket()):
-                raise Pending(f"{kind} is not listening yet")
+                return False
             self.socket = sockets[0]
             return True
 
-        poll(listening)
+        super().__init__(workdir, f"{kind}.log", kind, command, DEFAULT_TIMEOUT, env, politely=True, ready=listening)
 
     def ipc_socket(self):
         found = [name for name in os.listdir(self.runtime) if name.startswith("sway-ipc.")]
@@ -114,10 +108,6 @@ class Compositor:
 
         walk(json.loads(self.swaymsg("-t", "get_tree")))
         return found
-
-    def close(self):
-        end_group(self.process, politely=True)
-        self.log.close()
 
 
 class WaylandSession(Session):
@@ -258,17 +248,6 @@ class WaylandSession(Session):
         to hand it out until someone else takes the clipboard."""
         if self.clipboard_owner is not None:
             self.clipboard_owner.close()
-        self.clipboard_owner = ClipboardOwner(self.workdir, self.env(), text)
-        poll(lambda: True if self.clipboard() == text else None, timeout=10)
-
-
-class ClipboardOwner:
-    def __init__(self, workdir, env, text):
-        self.log = open(os.path.join(workdir, "wl-copy.log"), "ab")
-        self.process = subprocess.Popen(["wl-copy", "--foreground", "--", text], env=env,
-                                        stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-                                        start_new_session=True, preexec_fn=die_with_parent)
-
-    def close(self):
-        end_group(self.process, politely=True)
-        self.log.close()
+            self.clipboard_owner = None
+        self.clipboard_owner = Daemon(self.workdir, "wl-copy.log", "wl-copy", ["wl-copy", "--foreground", "--", text],
+                                      10, self.env(), politely=True, ready=lambda owner: self.clipboard() == text)

@@ -11,7 +11,6 @@ import contextlib
 import functools
 import hashlib
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -22,7 +21,8 @@ from dataclasses import dataclass, replace
 from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
+from sessionBus import write_config  # noqa: E402
+from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
 from windowManager import WindowManager, origin  # noqa: E402
 
 TITLE = "digitshifter"
@@ -421,21 +421,6 @@ class Desktop:
         return max(1, round(self.dpi / PLAIN_DPI))
 
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={workdir}</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>{services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 # Only a trace: a client that lets the bus start the portal for it leaves it.
 PORTAL_SERVICE = """[D-BUS Service]
 Name=org.freedesktop.portal.Desktop
@@ -443,7 +428,7 @@ Exec=/usr/bin/touch {trace}
 """
 
 
-class DesktopBus:
+class DesktopBus(Daemon):
     """A session bus of the test's own (dbus-run-session), its daemon's
     output kept in a log, with the stand-in portal on it unless the desktop
     has none. The bus can start nothing but a trace for the portal's name."""
@@ -455,78 +440,39 @@ class DesktopBus:
         self.trace = os.path.join(self.workdir, "portal-was-started")
         with open(os.path.join(services, "org.freedesktop.portal.Desktop.service"), "w") as file:
             file.write(PORTAL_SERVICE.format(trace=self.trace))
-        config = os.path.join(self.workdir, "session.conf")
-        with open(config, "w") as file:
-            file.write(BUS_CONFIG.format(workdir=self.workdir, services=services))
+        config = write_config(os.path.join(self.workdir, "session.conf"), f"unix:dir={self.workdir}", services,
+                              eavesdrop=True)
         portal = [GI_PYTHON, STAND_IN_PORTAL, str(desktop.scheme or NO_PREFERENCE)]
         portal += ["--nested"] if desktop.nested else []
         portal += ["--absent"] if desktop.scheme is None else []
         env = {name: value for name, value in os.environ.items()
                if name not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        self.timeout = timeout
-        self.log = open(os.path.join(self.workdir, "bus.log"), "wb")
-        self._pending = b""
-        self.process = subprocess.Popen(
-            ["dbus-run-session", f"--config-file={config}", "--", *portal], env=env, bufsize=0,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, start_new_session=True,
-            preexec_fn=die_with_parent)
+        # The portal says the bus's address, then "ready" once it owns its name.
+        super().__init__(self.workdir, "bus.log", "the stand-in portal",
+                         ["dbus-run-session", f"--config-file={config}", "--", *portal], timeout, env,
+                         politely=True, talks=True)
+        self.address = self.announced
         try:
-            self.address = self._read_line()
             self._expect("ready")
         except BaseException:
             self.close()
             raise
 
-    def _read_line(self):
-        fd = self.process.stdout.fileno()
-        deadline = time.monotonic() + self.timeout
-        while b"\n" not in self._pending:
-            left = deadline - time.monotonic()
-            ready = left > 0 and select.select([fd], [], [], left)[0]
-            chunk = os.read(fd, 4096) if ready else b""
-            if not chunk:
-                raise Failure("the stand-in portal did not answer; the bus said:\n" + logged(self.log).strip())
-            self._pending += chunk
-        line, _, self._pending = self._pending.partition(b"\n")
-        return line.decode()
-
     def _expect(self, word):
-        line = self._read_line()
+        line = self.read_line()
         if line != word:
             raise Failure(f'the stand-in portal said "{line}", not "{word}"')
 
     def change(self, scheme):
         """The desktop's colour scheme changes: the portal says so."""
-        self.process.stdin.write(b"%d\n" % scheme)
+        self.send("%d" % scheme)
         self._expect("changed")
 
     def portal_was_started(self):
         return os.path.exists(self.trace)
 
-    def close(self):
-        with contextlib.suppress(OSError):
-            self.process.stdin.close()
-        end_group(self.process, politely=True)
-        self.process.stdout.close()
-        self.log.close()
-
 
 # ---------------------------------------------------------------- the session
-
-
-def run_scenario(name, open_session, act):
-    """Opens a session with open_session(evidence), where a failure leaves its
-    last screenshot (NAME-failure.png here), and does act(session) in it.
-    Returns the test's exit status, the reason for a failure on stderr."""
-    started = time.monotonic()
-    try:
-        with open_session(os.path.abspath(f"{name}-failure.png")) as session:
-            act(session)
-    except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed in {time.monotonic() - started:.1f} s")
-    return 0
 
 
 class Session:

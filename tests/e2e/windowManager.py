@@ -11,7 +11,7 @@ import os
 import shutil
 import subprocess
 
-from xserver import Failure, die_with_parent, end_group, logged
+from xserver import Daemon, Failure
 
 OTHER_TITLE = "the other window"
 
@@ -39,50 +39,32 @@ class WindowManager:
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.log = open(os.path.join(workdir, "mutter.log"), "wb")
-        self.processes = []
+        self.mutter = self.xterm = None
         try:
-            self._start(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"])
-            self.poll(self._managing)
+            self.mutter = Daemon(workdir, "mutter.log", "mutter",
+                                 ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+                                 timeout, self.env, politely=True, ready=self._managing)
             # Bottom right, clear of the program's window, which mutter places in the middle.
-            self.other_process = self._start(
-                ["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"])
-            self.other = self.poll(self._other_mapped)
+            self.xterm = Daemon(workdir, "xterm.log", "the other window",
+                                ["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"],
+                                timeout, self.env, politely=True, ready=self._other_mapped)
         except BaseException:
             self.close()
             raise
 
-    def _start(self, command):
-        process = subprocess.Popen(
-            command, env=self.env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-            start_new_session=True, preexec_fn=die_with_parent)
-        self.processes.append(process)
-        return process
-
-    def _check_running(self):
-        for process in self.processes:
-            if process.poll() is not None:
-                raise Failure(f"{process.args[0]} ended with status {process.returncode}:\n"
-                              + logged(self.log))
-
-    def _managing(self):
-        self._check_running()
+    def _managing(self, mutter):
         said = run(self.env, self.timeout, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
-        if "window id" not in said:
-            raise self.pending("no window manager on the display yet")
-        return True
+        return "window id" in said
 
-    def _other_mapped(self):
+    def _other_mapped(self, xterm):
         """The xterm's own window, found by its process, as the program's is:
         mutter 48 draws frames in a client of its own (mutter-x11-frames)
         whose frame windows carry the title of the window they hold, so a
         search by title may give the frame, which never becomes active."""
-        self._check_running()
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.other_process.pid)],
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(xterm.process.pid)],
                                env=self.env, capture_output=True, timeout=self.timeout).stdout.split()
-        if not found:
-            raise self.pending("the other window is not mapped yet")
-        return found[0].decode()
+        self.other = found[0].decode() if found else None
+        return self.other is not None
 
     def active(self):
         """The window the window manager has made active, or None."""
@@ -102,9 +84,9 @@ class WindowManager:
             raise Failure(f"{what} did not become active: {failure}") from None
 
     def close(self):
-        for process in reversed(self.processes):
-            end_group(process, politely=True)
-        self.log.close()
+        for daemon in (self.xterm, self.mutter):
+            if daemon is not None:
+                daemon.close()
 
 
 def origin(env, timeout, window):

@@ -8,16 +8,14 @@ a private session bus); dark, the default, with no session bus at all, as the
 window's own default look is dark. Some scenarios set up a desktop of their own.
 """
 
-import argparse
 import os
 import re
-import signal
 import sys
 import time
 
 from contrast import ratio, text_contrast
-from windowDriver import (DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll,
-                          run_scenario)
+from windowDriver import DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll
+from scenarioRunner import command_line, run
 
 HINTS = ("The X Value is where the calculation should start",
          "Leave it empty if you want it to start from 1")
@@ -540,6 +538,14 @@ def finish(session):
         raise Failure(f"the program ended with status {status}")
 
 
+def then_finish(scenario):
+    """The scenario, then the window closed as a window manager would."""
+    def act(session):
+        scenario(session)
+        finish(session)
+    return act
+
+
 def take_screenshot(session, path):
     one_request(session)
     session.park_pointer()
@@ -556,25 +562,19 @@ def take_screenshot(session, path):
     image.to_png(path)
 
 
-def stop(number, frame):
-    # Turns a request to stop into an exception, so the X server and the
-    # program are ended on the way out.
-    raise KeyboardInterrupt(f"signal {number}")
-
-
 def main():
-    for number in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(number, stop)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--screenshot", metavar="PNG")
-    parser.add_argument("--look", choices=sorted(LOOKS))
-    parser.add_argument("scenario", nargs="?", choices=sorted(SCENARIOS))
-    arguments = parser.parse_args()
-    if not arguments.screenshot and not arguments.scenario:
-        parser.error("name a scenario or give --screenshot")
-    if arguments.look and arguments.scenario in DESKTOPS:
-        parser.error(f"{arguments.scenario} sets up its own desktop; leave out --look")
+    def extra(parser):
+        parser.add_argument("--screenshot", metavar="PNG")
+        parser.add_argument("--look", choices=sorted(LOOKS))
+
+    def check(arguments):
+        if not arguments.screenshot and not arguments.scenario:
+            return "name a scenario or give --screenshot"
+        if arguments.look and arguments.scenario in DESKTOPS:
+            return f"{arguments.scenario} sets up its own desktop; leave out --look"
+        return None
+
+    arguments = command_line(__doc__, SCENARIOS, extra, optional=True, check=check)
     desktop = DESKTOPS.get(arguments.scenario, LOOKS[arguments.look or "dark"])
 
     def act(session):
@@ -585,8 +585,7 @@ def main():
         finish(session)
 
     name = "-".join(filter(None, (arguments.look, arguments.scenario or "screenshot")))
-    return run_scenario(name, lambda evidence: Session(os.path.abspath(arguments.program), evidence=evidence,
-                                                       desktop=desktop), act)
+    return run(name, lambda evidence: Session(arguments.program, evidence=evidence, desktop=desktop), act)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ and prints the median time from exec to the window mapped for each, beside
 no bus and a session bus that answers.
 """
 
-import argparse
 import contextlib
 import os
 import signal
@@ -27,42 +26,19 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from windowDriver import DEFAULT_TIMEOUT, Session  # noqa: E402
 from windowScenarios import one_request, screen  # noqa: E402
-from xserver import AnnouncingDaemon, Failure, MapWatch  # noqa: E402
+from scenarioRunner import command_line, run  # noqa: E402
+from sessionBus import SessionBus, write_config  # noqa: E402
+from xserver import Failure, MapWatch  # noqa: E402
 
 # Generous: a bound on a hang, not a measure of speed (a start takes about 0.3 s).
 MAP_BOUND = 5.0
 EXIT_LIMIT = 1.0
 HELLO_DELAY = 2.0
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={workdir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-class BusDaemon(AnnouncingDaemon):
+def bus_daemon(workdir, name):
     """A plain session bus of the test's own, with nothing to start."""
-
-    def __init__(self, workdir, name):
-        config = os.path.join(workdir, f"{name}.conf")
-        with open(config, "w") as file:
-            file.write(BUS_CONFIG.format(workdir=workdir))
-        super().__init__(workdir, f"{name}.log", "dbus-daemon",
-                         lambda fd: ["dbus-daemon", f"--config-file={config}", f"--print-address={fd}",
-                                     "--nofork"], DEFAULT_TIMEOUT)
-        self.address = self.announced
-
-    def path(self):
-        fields = dict(field.split("=", 1) for field in self.address.partition(":")[2].split(","))
-        return fields["path"]
+    config = write_config(os.path.join(workdir, f"{name}.conf"), f"unix:dir={workdir}")
+    return SessionBus(workdir, config=config, name=name, timeout=DEFAULT_TIMEOUT)
 
 
 class Listener:
@@ -130,12 +106,12 @@ def no_bus(stack, workdir):
 
 
 def healthy_session_bus(stack, workdir):
-    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "session-bus")))
+    bus = stack.enter_context(bus_daemon(workdir, "session-bus"))
     return {"DBUS_SESSION_BUS_ADDRESS": bus.address}, None
 
 
 def stopped_session_bus(stack, workdir):
-    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "stopped-bus")))
+    bus = stack.enter_context(bus_daemon(workdir, "stopped-bus"))
     os.kill(bus.process.pid, signal.SIGSTOP)
     return {"DBUS_SESSION_BUS_ADDRESS": bus.address}, None
 
@@ -146,19 +122,19 @@ def silent_session_bus(stack, workdir):
 
 
 def slow_session_bus(stack, workdir):
-    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "slow-bus-daemon")))
+    bus = stack.enter_context(bus_daemon(workdir, "slow-bus-daemon"))
     proxy = stack.enter_context(contextlib.closing(slow_proxy(workdir, bus.path())))
     return {"DBUS_SESSION_BUS_ADDRESS": proxy.address}, None
 
 
 def silent_accessibility_address(stack, workdir):
-    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "session-bus")))
+    bus = stack.enter_context(bus_daemon(workdir, "session-bus"))
     silent = stack.enter_context(contextlib.closing(silent_socket(workdir, "silent-a11y")))
     return {"DBUS_SESSION_BUS_ADDRESS": bus.address, "AT_SPI_BUS_ADDRESS": silent.address}, None
 
 
 def silent_accessibility_root_property(stack, workdir):
-    bus = stack.enter_context(contextlib.closing(BusDaemon(workdir, "session-bus")))
+    bus = stack.enter_context(bus_daemon(workdir, "session-bus"))
     silent = stack.enter_context(contextlib.closing(silent_socket(workdir, "silent-a11y")))
     return {"DBUS_SESSION_BUS_ADDRESS": bus.address}, silent.address
 
@@ -219,15 +195,13 @@ def close_and_check(session):
         raise Failure("the program said:\n" + said)
 
 
-def check_case(program, case):
-    evidence = os.path.abspath(f"stalledBus-{case}-failure.png")
-    with StalledDesktop(program, case, evidence) as session:
-        if session.map_seconds > MAP_BOUND:
-            raise Failure(f"the window was mapped only {session.map_seconds:.2f} s after the exec")
-        session.wait_for_lines(screen())
-        one_request(session)
-        close_and_check(session)
-        print(f"{case}: mapped {1000 * session.map_seconds:.0f} ms after the exec, ran a search, closed")
+def check_case(session):
+    if session.map_seconds > MAP_BOUND:
+        raise Failure(f"the window was mapped only {session.map_seconds:.2f} s after the exec")
+    session.wait_for_lines(screen())
+    one_request(session)
+    close_and_check(session)
+    print(f"{session.case}: mapped {1000 * session.map_seconds:.0f} ms after the exec, ran a search, closed")
 
 
 def measure(program, runs):
@@ -244,23 +218,15 @@ def measure(program, runs):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--measure", type=int, metavar="RUNS")
-    parser.add_argument("case", nargs="?", choices=sorted(CASES))
-    arguments = parser.parse_args()
-    if (arguments.case is None) == (arguments.measure is None):
-        parser.error("name one case, or give --measure")
-    program = os.path.abspath(arguments.program)
-    try:
-        if arguments.measure:
-            measure(program, arguments.measure)
-        else:
-            check_case(program, arguments.case)
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    return 0
+    arguments = command_line(
+        __doc__, CASES, lambda parser: parser.add_argument("--measure", type=int, metavar="RUNS"), optional=True,
+        check=lambda given: "name one case, or give --measure" if (given.scenario is None) == (given.measure is None)
+        else None)
+    if arguments.measure:
+        return run("stalledBus-measure", lambda evidence: contextlib.nullcontext(),
+                   lambda _: measure(arguments.program, arguments.measure))
+    return run(f"stalledBus-{arguments.scenario}",
+               lambda evidence: StalledDesktop(arguments.program, arguments.scenario, evidence), check_case)
 
 
 if __name__ == "__main__":

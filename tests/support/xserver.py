@@ -1,5 +1,6 @@
 """A private X server for tests of the real window, the close request a
-window manager sends, and the moment a window is mapped. Shared by the
+window manager sends, and the moment a window is mapped; and the one way the
+tests start a daemon (Daemon), which the X server is. Shared by the
 end-to-end tests, the fault tests, the package check and the benchmarks.
 
 As a command: xserver.py close WINDOW   (on $DISPLAY)
@@ -54,59 +55,110 @@ def logged(log):
         return file.read().decode("utf-8", "replace")
 
 
-def read_line(fd, process, timeout, name, log):
-    """The line a starting process writes to fd (its display, its address),
-    or a Failure with its log if it ends or keeps silent first."""
-    text = b""
-    deadline = time.monotonic() + timeout
-    while not text.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or process.poll() is not None:
-            raise Failure(f"{name} did not start:\n" + logged(log))
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            chunk = os.read(fd, 256)
-            if not chunk:
-                raise Failure(f"{name} did not start:\n" + logged(log))
-            text += chunk
-    return text.decode().strip()
+class Daemon:
+    """A daemon in a session of its own, started and waited for until it
+    answers, in one of three ways: it says one line (its display, its
+    address) on a pipe it inherits, whose descriptor `command` puts into its
+    command line; or, with talks, on its stdout, where it goes on answering
+    what send() writes to its stdin; or, with ready, once ready(daemon),
+    polled, finds it answering. With talks or ready, `command` is the command
+    line itself. Its other output goes to a log in workdir, not into the
+    test's output. A context manager: leaving it, or close(), ends the daemon
+    with all it started, by its process group."""
 
-
-class AnnouncingDaemon:
-    """A daemon in a session of its own that, once it is ready, writes one line
-    (its display, its address) to a pipe it inherits; `command` makes its
-    command line from that pipe's descriptor. Its output goes to a log in
-    workdir, not into the test's output."""
-
-    def __init__(self, workdir, log_name, name, command, timeout, environment=None, politely=False):
+    def __init__(self, workdir, log_name, name, command, timeout, environment=None, politely=False, talks=False,
+                 ready=None):
+        self.name = name
+        self.timeout = timeout
         self.politely = politely
+        self._pending = b""
         self.log = open(os.path.join(workdir, log_name), "wb")
-        read_end, write_end = os.pipe()
+        read_end = write_end = None
         try:
-            self.process = subprocess.Popen(
-                command(write_end), pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL,
-                stdout=self.log, stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
-            os.close(write_end)
-            write_end = None
-            self.announced = read_line(read_end, self.process, timeout, name, self.log)
+            if talks or ready:
+                self.process = subprocess.Popen(
+                    command, env=environment, stdin=subprocess.PIPE if talks else subprocess.DEVNULL,
+                    stdout=subprocess.PIPE if talks else self.log, stderr=self.log, bufsize=0,
+                    start_new_session=True, preexec_fn=die_with_parent)
+                self.announced = self.read_line() if talks else self._wait_until(ready)
+            else:
+                read_end, write_end = os.pipe()
+                self.process = subprocess.Popen(
+                    command(write_end), pass_fds=(write_end,), env=environment, stdin=subprocess.DEVNULL,
+                    stdout=self.log, stderr=self.log, start_new_session=True, preexec_fn=die_with_parent)
+                os.close(write_end)
+                write_end = None
+                self.announced = self._line_from(read_end, "did not start")
         except BaseException:
             self.close()
             raise
         finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
+            for end in (read_end, write_end):
+                if end is not None:
+                    os.close(end)
+
+    def _wait_until(self, ready):
+        deadline = time.monotonic() + self.timeout
+        while True:
+            if self.process.poll() is not None:
+                raise Failure(f"{self.name} ended at start with status {self.process.returncode}:\n" + self.said())
+            if ready(self):
+                return None
+            if time.monotonic() > deadline:
+                raise Failure(f"{self.name} did not start in {self.timeout:.0f} s:\n" + self.said())
+            time.sleep(0.1)
+
+    def _line_from(self, fd, silence):
+        """The next line on fd, or a Failure with the log if the daemon ends
+        or keeps silent for the timeout first."""
+        deadline = time.monotonic() + self.timeout
+        while b"\n" not in self._pending:
+            left = deadline - time.monotonic()
+            ready = left > 0 and self.process.poll() is None and select.select([fd], [], [], left)[0]
+            chunk = os.read(fd, 4096) if ready else b""
+            if not chunk:
+                raise Failure(f"{self.name} {silence}:\n" + logged(self.log).strip())
+            self._pending += chunk
+        line, _, self._pending = self._pending.partition(b"\n")
+        return line.decode().strip()
+
+    def read_line(self):
+        """With talks: the next line the daemon says."""
+        return self._line_from(self.process.stdout.fileno(), "did not answer")
+
+    def send(self, line):
+        """With talks: writes one line to the daemon's stdin."""
+        try:
+            self.process.stdin.write(line.encode() + b"\n")
+        except BrokenPipeError:
+            raise Failure(f"{self.name} has ended:\n" + logged(self.log)) from None
+
+    @property
+    def pid(self):
+        return self.process.pid
 
     def said(self):
         return logged(self.log)
 
     def close(self):
         if hasattr(self, "process"):
+            if self.process.stdin:
+                # A daemon that reads commands may end by itself at their end.
+                with contextlib.suppress(OSError):
+                    self.process.stdin.close()
             end_group(self.process, politely=self.politely)
+            if self.process.stdout:
+                self.process.stdout.close()
         self.log.close()
 
+    def __enter__(self):
+        return self
 
-class XDisplay(AnnouncingDaemon):
+    def __exit__(self, *exception):
+        self.close()
+
+
+class XDisplay(Daemon):
     """A private Xvfb on a display number that it picks itself, so tests can
     run side by side. -noreset: a passing client of some other program would
     otherwise reset the server, refusing connections meanwhile."""
