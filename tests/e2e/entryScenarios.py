@@ -146,13 +146,19 @@ def entry_menus(session):
                 session.key(value)
             time.sleep(0.2)
         session.type_text("9")
-        session.key("Return")
-        try:
-            session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
-        except Failure as failure:
-            raise Failure(f"{name}: {failure}") from None
-        if clipboard_after and session.clipboard() != clipboard_after:
-            raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
+        enter_and_check(session, name, expected, clipboard_after)
+
+
+def enter_and_check(session, name, expected, clipboard_after):
+    """Enter sets X from the entry; the window must show `expected` there, and
+    the clipboard hold `clipboard_after` (unless that is empty)."""
+    session.key("Return")
+    try:
+        session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
+    except Failure as failure:
+        raise Failure(f"{name}: {failure}") from None
+    if clipboard_after and session.clipboard() != clipboard_after:
+        raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
 
 
 # Each case types into the X entry, then keys, then one digit more and Enter,
@@ -176,13 +182,7 @@ def cut_copy_selection(session):
             session.key(key)
         # Typed after the keys, so once it shows, the keys have been taken.
         session.type_text("4")
-        session.key("Return")
-        try:
-            session.wait_for_lines(screen("No Errors", x=expected, x_entry=expected))
-        except Failure as failure:
-            raise Failure(f"{name}: {failure}") from None
-        if session.clipboard() != clipboard_after:
-            raise Failure(f"{name}: the clipboard holds {session.clipboard()!r}, not {clipboard_after!r}")
+        enter_and_check(session, name, expected, clipboard_after)
 
 
 def long_paste(session):
