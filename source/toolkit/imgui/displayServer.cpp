@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -74,6 +76,9 @@ void endForLostDisplay(const char* reason) {
 
 std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(const std::string& programName) {
     lostDisplayPrefix = programName + ": lost the connection to the display: ";
+    // Our clipboard is written into pipes that other programs read on
+    // Wayland; one that closes its end early must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     glfwSetErrorCallback(rememberGlfwError);
     const bool wayland = compositorNamed();
     if (wayland) {
