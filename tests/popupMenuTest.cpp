@@ -74,7 +74,6 @@ struct editCase {
     MenuCommand command;
     std::string text;
     TextSelection selection;
-    std::string pasted;
     std::string after;
     const char* clipboard;  // nullptr: left alone
     TextSelection selectionAfter;
@@ -84,7 +83,7 @@ class MenuCommands : public testing::TestWithParam<editCase> {};
 
 TEST_P(MenuCommands, ActOnTheSelectionTheMenuOpenedWith) {
     const auto& c = GetParam();
-    const auto result = toolkit::applyMenuCommand(c.command, c.text, c.selection, c.pasted);
+    const auto result = toolkit::applyMenuCommand(c.command, c.text, c.selection);
     EXPECT_EQ(result.text, c.after);
     if (c.clipboard == nullptr) EXPECT_FALSE(result.clipboard);
     else EXPECT_EQ(result.clipboard.value_or("(none)"), c.clipboard);
@@ -94,15 +93,16 @@ TEST_P(MenuCommands, ActOnTheSelectionTheMenuOpenedWith) {
 
 INSTANTIATE_TEST_SUITE_P(
     EntryEditing, MenuCommands,
-    testing::Values(editCase{"cut", MenuCommand::cut, "12345", {1, 3}, "", "145", "23", {1, 1}},
-                    editCase{"copyKeepsTheSelection", MenuCommand::copy, "12345", {1, 3}, "", "12345", "23", {1, 3}},
-                    editCase{"pasteReplacesTheSelection", MenuCommand::paste, "12345", {1, 3}, "99", "19945",
-                             nullptr, {3, 3}},
-                    editCase{"pasteAtTheCaret", MenuCommand::paste, "12", {2, 2}, "-7", "12-7", nullptr, {4, 4}},
-                    editCase{"delete", MenuCommand::remove, "12345", {0, 5}, "", "", nullptr, {0, 0}},
-                    editCase{"selectAll", MenuCommand::selectAll, "12345", {2, 2}, "", "12345", nullptr, {0, 5}},
+    testing::Values(editCase{"cut", MenuCommand::cut, "12345", {1, 3}, "145", "23", {1, 1}},
+                    editCase{"copyKeepsTheSelection", MenuCommand::copy, "12345", {1, 3}, "12345", "23", {1, 3}},
+                    // The text comes later, from the clipboard's owner, to go over this selection.
+                    editCase{"pasteKeepsTheSelectionForTheText", MenuCommand::paste, "12345", {1, 3}, "12345",
+                             nullptr, {1, 3}},
+                    editCase{"delete", MenuCommand::remove, "12345", {0, 5}, "", nullptr, {0, 0}},
+                    editCase{"selectAll", MenuCommand::selectAll, "12345", {2, 2}, "12345", nullptr, {0, 5}},
                     // The text changed under an open menu: the selection stays inside it.
-                    editCase{"staleSelection", MenuCommand::cut, "12", {1, 9}, "", "1", "2", {1, 1}}),
+                    editCase{"staleSelection", MenuCommand::cut, "12", {1, 9}, "1", "2", {1, 1}},
+                    editCase{"staleSelectionForAPaste", MenuCommand::paste, "12", {1, 9}, "12", nullptr, {1, 2}}),
     [](const auto& named) { return std::string(named.param.name); });
 
 toolkit::InputEvent press(int key) { return {.kind = toolkit::InputEvent::Kind::key, .code = key, .pressed = true}; }

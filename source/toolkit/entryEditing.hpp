@@ -15,8 +15,8 @@ struct EditResult {
     TextSelection selection;                // selected afterwards; from == to: just the caret there
 };
 
-// `pasted` is the clipboard's text, already cut to one line.
-EditResult applyMenuCommand(MenuCommand command, const std::string& text, TextSelection selection,
-                            const std::string& pasted);
+// Paste changes nothing yet: the text comes later from the clipboard's owner,
+// and goes over the selection the menu opened with.
+EditResult applyMenuCommand(MenuCommand command, const std::string& text, TextSelection selection);
 
 }  // namespace toolkit

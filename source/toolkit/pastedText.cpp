@@ -10,4 +10,11 @@ std::string_view firstLine(std::string_view text) {
     return text.substr(0, text.find_first_of(lineBreaks));
 }
 
+std::string pastedLine(std::string_view text) {
+    std::string line;
+    for (const char c : firstLine(text))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) line += c;
+    return line;
+}
+
 }  // namespace toolkit

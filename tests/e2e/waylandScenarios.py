@@ -13,13 +13,14 @@ usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
 
 import os
+import signal
 import sys
 import time
 
 import windowScenarios
 from gnomeSession import GnomeSession
 from waylandSession import WaylandSession
-from windowScenarios import EXIT_SECONDS, finish, first_screen, one_request, screen, smoothed_share
+from windowScenarios import EXIT_SECONDS, cpu_share, finish, first_screen, one_request, screen, smoothed_share
 from windowDriver import TITLE, Failure, Pending, poll, settled
 from scenarioRunner import command_line, run
 
@@ -111,6 +112,55 @@ def on_gnome(session):
         raise Failure(f"the program ended with status {status} after its close button")
 
 
+# The program waits for a paste's text this long at most.
+PASTE_LIMIT_SECONDS = 5
+# Far below the full core that waiting by polling takes, far above a blinking caret's frames.
+IDLE_CPU_SHARE = 0.25
+# A close ends the program within 1 s whatever it waits for; the rest is the
+# compositor passing the request on, on a loaded machine.
+CLOSE_SECONDS = 1.5
+
+
+def stopped_clipboard_owner(session):
+    """A paste from a client that has stopped (wl-copy under SIGSTOP): the
+    window goes on taking keys, idle, and drops the paste after its limit."""
+    session.wait_for_lines(screen())
+    session.set_clipboard("77")
+    owner = session.clipboard_owner.process
+    os.kill(owner.pid, signal.SIGSTOP)
+    try:
+        session.click_entry_of("Change X")
+        session.key("ctrl+v")
+        session.type_text("5")
+        session.wait_for_lines(screen(x_entry="5"))
+        share = cpu_share(session, 2)
+        if share > IDLE_CPU_SHARE:
+            raise Failure(f"waiting for the paste, the program used {share:.0%} of a core")
+        time.sleep(PASTE_LIMIT_SECONDS)
+    finally:
+        os.kill(owner.pid, signal.SIGCONT)
+    # Sent now, the text comes too late to go in.
+    time.sleep(1)
+    session.type_text("6")
+    session.wait_for_lines(screen(x_entry="56"))
+    # Pasting works again once the clipboard's owner answers.
+    session.set_clipboard("88")
+    session.key("ctrl+v")
+    session.wait_for_lines(screen(x_entry="5688"))
+    # A close while a paste waits.
+    owner = session.clipboard_owner.process
+    os.kill(owner.pid, signal.SIGSTOP)
+    try:
+        session.key("ctrl+v")
+        time.sleep(0.5)
+        session.request_close()
+        status = session.wait_for_exit(CLOSE_SECONDS)
+    finally:
+        os.kill(owner.pid, signal.SIGCONT)
+    if status != 0:
+        raise Failure(f"closed while a paste waited, the program ended with status {status}")
+
+
 # name: (scenario, compositor, also an X display, the output's scale)
 SCENARIOS = {
     "native": (native, "sway", False, 1),
@@ -120,6 +170,7 @@ SCENARIOS = {
     "oneClick": (one_click, "sway", False, 1),
     "heldKey": (held_key, "sway", False, 1),
     "scale2": (sharp_at_scale_2, "sway", False, 2),
+    "stoppedClipboardOwner": (stopped_clipboard_owner, "sway", False, 1),
 }
 # The X11 scenarios that use the window only through keys, clicks, screenshots
 # and the clipboard, run as they are.
@@ -136,7 +187,8 @@ def main():
 
     def act(session):
         scenario(session)
-        if compositor == "sway":
+        # Unless the scenario closed the window itself.
+        if compositor == "sway" and session.process.poll() is None:
             finish(session)
         said = session.said()
         if said:

@@ -262,6 +262,18 @@ def main_thread_wake_ups(session, seconds):
     return switches() - before
 
 
+def cpu_share(session, seconds):
+    """The share of one core that the program used in the coming seconds."""
+    def used():
+        with open(f"/proc/{session.process.pid}/stat") as file:
+            fields = file.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    before = used()
+    time.sleep(seconds)
+    return (used() - before) / seconds
+
+
 def idle(session):
     # With a button focused nothing blinks; with the X entry in editing the
     # caret blinks for ten seconds after the last input, then stays lit.

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "selectionTransfer.hpp"
+
 namespace toolkit::imgui {
 
 // The key as X11 names it, which is how screen readers match their commands.
@@ -57,10 +59,18 @@ public:
     virtual std::optional<std::string> lostConnection() = 0;
 
     // The PRIMARY selection: what was last selected anywhere, pasted with the
-    // middle button. Empty, and setting it does nothing, where GLFW has none
-    // (Wayland).
+    // middle button. Setting it does nothing where GLFW has none (Wayland).
     virtual void setPrimarySelection(const std::string& text) = 0;
-    virtual std::string primarySelection() const = 0;
+
+    // Whether a paste from the selection could bring text, as the display
+    // server tells it: no other program is asked.
+    virtual bool selectionOffered(Selection which) = 0;
+
+    // Asks the selection's owner for its text and returns at once; `arrived`
+    // runs in a later wait, when all of it has come (selectionTransfer.hpp).
+    // A new request replaces a pending one.
+    virtual void requestSelection(Selection which, TextArrived arrived) = 0;
+    virtual void dropSelectionRequest() = 0;
 };
 
 // Safe from any thread: ends a wait in progress, or the next one.

@@ -2,32 +2,23 @@
 
 #include <imgui.h>
 
-#include <string>
-
-#include "../pastedText.hpp"
+#include <utility>
 
 namespace toolkit::imgui {
 
 namespace {
 
-const char* (*windowSystemClipboard)(void*) = nullptr;
-void* windowSystemClipboardData = nullptr;
+bool keyedPaste = false;
 
-// ImGui copies the text before it asks again, so one buffer will do.
-const char* firstLineOfClipboard(void*) {
-    static std::string pasted;
-    const char* text = windowSystemClipboard != nullptr ? windowSystemClipboard(windowSystemClipboardData) : nullptr;
-    pasted = text != nullptr ? std::string(firstLine(text)) : std::string();
-    return pasted.c_str();
+const char* nothingYet(void*) {
+    keyedPaste = true;
+    return "";
 }
 
 }  // namespace
 
-void pasteFirstLinesOnly() {
-    ImGuiIO& io = ImGui::GetIO();
-    windowSystemClipboard = io.GetClipboardTextFn;
-    windowSystemClipboardData = io.ClipboardUserData;
-    io.GetClipboardTextFn = firstLineOfClipboard;
-}
+void askForPastesAfterFrames() { ImGui::GetIO().GetClipboardTextFn = nothingYet; }
+
+bool takeKeyedPaste() { return std::exchange(keyedPaste, false); }
 
 }  // namespace toolkit::imgui

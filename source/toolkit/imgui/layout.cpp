@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../visitWidget.hpp"
+#include "entryClipboard.hpp"
 
 namespace toolkit::imgui {
 
@@ -188,7 +189,7 @@ void askForEntryMenu(Entry& entry, ImGuiID id, bool editing, FrameState& state) 
                                    (ImGui::GetIO().KeyMods == ImGuiMod_Shift && ImGui::IsKeyPressed(ImGuiKey_F10, false)));
     if (!clicked && !keyed) return;
     const TextSelection selection = editing ? selectionIn(id, entry.text()) : TextSelection{};
-    PopupMenu menu = entryMenu(entry, entry.text(), selection, *ImGui::GetClipboardText() != '\0');
+    PopupMenu menu = entryMenu(entry, entry.text(), selection, state.clipboardOffered && state.clipboardOffered());
     if (clicked) {
         menu.x = ImGui::GetMousePos().x;
         menu.y = ImGui::GetMousePos().y;
@@ -250,6 +251,20 @@ void keepCutAndCopyToSelections(ImGuiID id) {
     }
 }
 
+// A paste that has come goes in at the caret, over the selection, as ImGui's
+// own paste would: one step to undo.
+int insertArrivedPaste(ImGuiInputTextCallbackData* data) {
+    auto& arrived = *static_cast<std::optional<FrameState::ArrivedPaste>*>(data->UserData);
+    if (!arrived) return 0;
+    if (data->HasSelection()) {
+        const int from = std::min(data->SelectionStart, data->SelectionEnd);
+        data->DeleteChars(from, std::max(data->SelectionStart, data->SelectionEnd) - from);
+    }
+    data->InsertChars(data->CursorPos, arrived->text.data(), arrived->text.data() + arrived->text.size());
+    arrived.reset();
+    return 0;
+}
+
 // The focused entry asks ImGui to edit it, once the window has the keyboard;
 // the flags for its InputText.
 ImGuiInputTextFlags askForKeyboard(const Entry& entry, ImGuiID id, bool focused, FrameState& state) {
@@ -281,8 +296,12 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     const ImGuiInputTextFlags flags = askForKeyboard(entry, id, focused, state);
     keepCutAndCopyToSelections(id);
     edited = entry.text();
-    ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited, flags);
+    const bool pasteHere = state.pasteArrived && state.pasteArrived->entry == &entry && ImGui::GetActiveID() == id;
+    ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited,
+                             pasteHere ? flags | ImGuiInputTextFlags_CallbackAlways : flags,
+                             pasteHere ? insertArrivedPaste : nullptr, &state.pasteArrived);
     if (edited != entry.text()) entry.setText(edited);
+    if (takeKeyedPaste()) state.pasteAsked = &entry;
 
     const bool editing = ImGui::IsItemActive();
     const bool justStarted = ImGui::IsItemActivated();

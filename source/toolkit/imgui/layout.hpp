@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,14 @@ struct FrameState {
     float caretWidth = 1.0f;           // in: the entries' caret, in window units
     std::string selection;             // out: the text selected in the entry in editing
     Entry* middleClicked = nullptr;    // out: an entry the middle button was pressed on
+    Entry* pasteAsked = nullptr;       // out: an entry whose keys or menu asked for the clipboard
+    std::function<bool()> clipboardOffered;  // in: a paste could bring text (no other program is asked)
+    // Kept: a pasted text that has come, for the entry that asked, until it edits.
+    struct ArrivedPaste {
+        const Entry* entry = nullptr;
+        std::string text;
+    };
+    std::optional<ArrivedPaste> pasteArrived;
     std::optional<PopupMenu> menuAsked;  // out: a menu to open, from a right click or the Menu key
     std::optional<Rectangle> menuDrawnAt;           // out: the open menu, as last drawn
     std::vector<Rectangle> menuItemsDrawnAt;        // out: its items, in order

@@ -67,10 +67,9 @@ void carryOut(const Window::MenuChoice& choice, FrameState& state) {
             if (!label.copyText().empty()) ImGui::SetClipboardText(label.copyText().c_str());
         },
         [&](Entry& entry) {
-            const std::string pasted =
-                choice.command == MenuCommand::paste ? std::string(ImGui::GetClipboardText()) : std::string();
-            const EditResult result = applyMenuCommand(choice.command, entry.text(), choice.menu.selection, pasted);
+            const EditResult result = applyMenuCommand(choice.command, entry.text(), choice.menu.selection);
             if (result.clipboard) ImGui::SetClipboardText(result.clipboard->c_str());
+            if (choice.command == MenuCommand::paste) state.pasteAsked = &entry;
             entry.setText(result.text);
             // Editing starts again from the new text, with the caret and selection it left.
             state.reactivate = &entry;

@@ -1,6 +1,6 @@
 // The Wayland side: GLFW's Wayland connection read with libwayland's own
-// protocol, key names from the compositor's keymap (through GLFW), and the
-// output's buffer scale.
+// protocol, key names from the compositor's keymap (through GLFW), the
+// output's buffer scale, and the clipboard read through a device of our own.
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3native.h>
@@ -17,10 +17,12 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "waylandSelectionReader.hpp"
 
 namespace toolkit::imgui {
 
@@ -155,12 +157,20 @@ public:
 
     // GLFW 3.4 speaks no primary-selection protocol on Wayland.
     void setPrimarySelection(const std::string&) override {}
-    std::string primarySelection() const override { return {}; }
+
+    bool selectionOffered(Selection which) override { return selections_.offered(which); }
+
+    void requestSelection(Selection which, TextArrived arrived) override {
+        selections_.request(which, std::move(arrived));
+    }
+
+    void dropSelectionRequest() override { selections_.drop(); }
 
 private:
     wl_display* display_;
     std::vector<int> descriptors_;
     GlibWait glib_;
+    WaylandSelectionReader selections_{display_};
 };
 
 }  // namespace

@@ -103,16 +103,11 @@ void WindowInput::queue(const InputEvent& event) {
     trickle_.push(event);
 }
 
-void WindowInput::pasteAtPointer(const std::string& text) {
+void WindowInput::clickAtPointer() {
     // The pointer is still where the middle button went down.
     std::vector<InputEvent> events;
     for (const bool pressed : {true, false})
         events.push_back({.kind = InputEvent::Kind::mouseButton, .code = ImGuiMouseButton_Left, .pressed = pressed});
-    for (const char* next = text.c_str(); *next != '\0';) {
-        unsigned int codePoint = 0;
-        next += ImTextCharFromUtf8(&codePoint, next, nullptr);
-        events.push_back({.kind = InputEvent::Kind::character, .code = static_cast<int>(codePoint)});
-    }
     trickle_.pushFirst(events);
     arrived_ = true;
 }

@@ -39,9 +39,9 @@ public:
     // moved to an output of another scale).
     std::optional<float> takeNewScale() { return std::exchange(newScale_, std::nullopt); }
 
-    // A middle click pastes: the left click that puts the caret where the
-    // pointer is, then the text as if typed, ahead of anything else waiting.
-    void pasteAtPointer(const std::string& text);
+    // A middle click pastes where the pointer is: the left click that puts
+    // the caret there, ahead of anything else waiting.
+    void clickAtPointer();
 
     // Whether the window has the keyboard, as the events read so far tell:
     // in step with the clicks that come with them.

@@ -59,7 +59,7 @@ void attachImGui(GLFWwindow* window) {
     // our events instead of polling it, which would jump ahead of the queue.
     ImGui_ImplGlfw_CursorEnterCallback(window, GLFW_TRUE);
     io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
-    imgui::pasteFirstLinesOnly();
+    imgui::askForPastesAfterFrames();
     ImGui_ImplOpenGL2_Init();
 }
 
@@ -82,15 +82,33 @@ void followOutputScale(imgui::DrawingScale now, float layoutScale, float& raster
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
 
-// Text selected in an entry becomes the PRIMARY selection; a middle click in
-// an entry pastes it there.
-void sharePrimarySelection(const imgui::FrameState& frame, imgui::DisplayServer& displayServer,
-                           imgui::WindowInput& input, std::string& shared) {
+// Text selected in an entry becomes the PRIMARY selection.
+void sharePrimarySelection(const imgui::FrameState& frame, imgui::DisplayServer& displayServer, std::string& shared) {
     if (!frame.selection.empty() && frame.selection != shared) {
         shared = frame.selection;
         displayServer.setPrimarySelection(shared);
     }
-    if (frame.middleClicked != nullptr) input.pasteAtPointer(std::string(firstLine(displayServer.primarySelection())));
+}
+
+// A paste asks for the text and the loop goes on: the text goes in at the
+// caret when it comes, if the entry that asked still has the focus. Ctrl+V
+// and the menu paste the clipboard; a middle click, PRIMARY where the pointer is.
+void askForPastes(imgui::FrameState& frame, imgui::DisplayServer& displayServer, imgui::WindowInput& input,
+                  const Window& window, bool& arrived) {
+    const auto ask = [&](imgui::Selection which, const Entry* entry) {
+        displayServer.requestSelection(which, [&frame, &window, &arrived, entry](std::string text) {
+            if (window.focusedWidget() != entry) return;
+            frame.pasteArrived = imgui::FrameState::ArrivedPaste{entry, pastedLine(text)};
+            arrived = true;
+        });
+    };
+    if (const Entry* entry = std::exchange(frame.pasteAsked, nullptr)) ask(imgui::Selection::clipboard, entry);
+    if (const Entry* entry = frame.middleClicked) {
+        input.clickAtPointer();
+        ask(imgui::Selection::primary, entry);
+    }
+    // The focus moved on before the entry took it.
+    if (frame.pasteArrived && frame.pasteArrived->entry != window.focusedWidget()) frame.pasteArrived.reset();
 }
 
 void tearDownImGui() {
@@ -110,7 +128,7 @@ std::optional<std::string> Window::showAndRun() {
     auto started = imgui::startDisplayServer(title_);
     STARTUP_MARK("display server started");
     if (auto* failure = std::get_if<std::string>(&started)) return *failure;
-    const auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
+    auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
     const imgui::DrawingScale scale = displayServer->scale();
     auto fontLoading = imgui::loadWindowFont(scale.layout, scale.font);
     STARTUP_MARK("font thread started");
@@ -144,6 +162,7 @@ std::optional<std::string> Window::showAndRun() {
     if (window == nullptr) {
         const std::string failure = imgui::lastDisplayError();
         ImGui::DestroyContext();
+        displayServer.reset();
         glfwTerminate();
         return failure;
     }
@@ -162,6 +181,10 @@ std::optional<std::string> Window::showAndRun() {
         imgui::FrameLoop state;
         state.frame.caretWidth = std::round(scale.layout);
         std::string primary;
+        bool pasteArrived = false;
+        state.frame.clipboardOffered = [&displayServer] {
+            return displayServer->selectionOffered(imgui::Selection::clipboard);
+        };
         float rasterScale = scale.font;
         imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
         // A screen reader hears every key first and may keep it for itself.
@@ -210,7 +233,7 @@ std::optional<std::string> Window::showAndRun() {
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
-                std::exchange(lookChanged, false) || timedOut)
+                std::exchange(lookChanged, false) || std::exchange(pasteArrived, false) || timedOut)
                 framesLeft = framesPerWakeUp;
             // A wake-up that brought nothing to show draws nothing: on Wayland every
             // frame brings the compositor's answers to it, which would wake us again.
@@ -220,7 +243,8 @@ std::optional<std::string> Window::showAndRun() {
             }
             imgui::drawFrame(window, *this, input, state);
             STARTUP_MARK("shown frame drawn");
-            sharePrimarySelection(state.frame, *displayServer, input, primary);
+            sharePrimarySelection(state.frame, *displayServer, primary);
+            askForPastes(state.frame, *displayServer, input, *this, pasteArrived);
             accessible.update();
             --framesLeft;
         }
@@ -228,9 +252,13 @@ std::optional<std::string> Window::showAndRun() {
         if (const auto lost = displayServer->lostConnection()) imgui::endForLostDisplay(lost->c_str());
         // After this no background task can wake a window system that is gone.
         uiQueue->close();
+        // Its answer would find nothing to go into.
+        displayServer->dropSelectionRequest();
     }
     tearDownImGui();
     glfwDestroyWindow(window);
+    // Its own objects on the display's connection go before the connection does.
+    displayServer.reset();
     glfwTerminate();
     return std::nullopt;
 }

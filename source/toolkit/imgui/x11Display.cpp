@@ -1,4 +1,5 @@
-// The X11 side: GLFW's X connection, X's own key names, and Xft.dpi as the scale.
+// The X11 side: GLFW's X connection, X's own key names, Xft.dpi as the
+// scale, and selections read over a connection of our own.
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
@@ -7,9 +8,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "x11SelectionReader.hpp"
 
 namespace toolkit::imgui {
 
@@ -72,14 +75,18 @@ public:
 
     void setPrimarySelection(const std::string& text) override { glfwSetX11SelectionString(text.c_str()); }
 
-    std::string primarySelection() const override {
-        const char* text = glfwGetX11SelectionString();
-        return text != nullptr ? text : "";
+    bool selectionOffered(Selection which) override { return selections_.owned(which); }
+
+    void requestSelection(Selection which, TextArrived arrived) override {
+        selections_.request(which, std::move(arrived));
     }
+
+    void dropSelectionRequest() override { selections_.drop(); }
 
 private:
     Display* display_;
     GlibWait glib_;
+    X11SelectionReader selections_{DisplayString(display_)};
 };
 
 }  // namespace
