@@ -113,6 +113,9 @@ MENU_CASES = [
     ("cut by click", "", [("menu", "click"), ("item", "Cut")], "9", "123"),
     ("copy by click", "", [("menu", "click"), ("item", "Copy"), ("key", "End")], "1239", "123"),
     ("paste over the selection", "45", [("menu", "click"), ("item", "Paste")], "459", "45"),
+    # Nothing selected: the first item that acts is Paste, and it pastes at the caret.
+    ("paste at the caret", "45", [("key", "End"), ("key", "Left"), ("key", "Menu"), ("key", "Return")],
+     "124593", "45"),
     ("delete by keys", "45", [("key", "Menu"), ("key", "Down"), ("key", "Down"), ("key", "Down"),
                              ("key", "Return")], "9", "45"),
     ("select all by Shift+F10", "", [("key", "End"), ("key", "shift+F10"), ("key", "End"),

@@ -163,6 +163,8 @@ TextSelection selectionIn(ImGuiID id, const std::string& text) {
         return static_cast<std::size_t>(
             ImTextCountUtf8BytesFromStr(editing->TextW.Data, editing->TextW.Data + characters));
     };
+    // With nothing selected, ImGui's selection ends are left from an older one: the caret is what counts.
+    if (!editing->HasSelection()) return {bytesBefore(editing->GetCursorPos()), bytesBefore(editing->GetCursorPos())};
     const int from = std::min(editing->GetSelectionStart(), editing->GetSelectionEnd());
     const int to = std::max(editing->GetSelectionStart(), editing->GetSelectionEnd());
     return {bytesBefore(from), bytesBefore(to)};
