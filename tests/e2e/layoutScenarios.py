@@ -8,7 +8,8 @@ Cyrillic letter on the key where US has the Latin one (ctrl+Cyrillic_es for
 Ctrl+C). The layout is set once the window shows, so that a change while the
 program runs is what counts, except where a layout is set before the start.
 
-Ctrl+Q and Ctrl+W close the window, by the layout's letters too.
+Ctrl+Q and Ctrl+W close the window, by the layout's letters too, and dead keys
+compose.
 
 Usage: layoutScenarios.py --program PATH SCENARIO LAYOUT
 """
@@ -98,6 +99,22 @@ def redo(session, layout):
     ))
 
 
+def dead_keys(session, layout):
+    """A dead key composes with the letter after it, through the X input
+    method, and the keys around them go in as typed: 1, ´ e, ^ a, 2 is 1éâ2.
+    The text is read back from the clipboard: OCR reads no accents."""
+    switch_to(session, layout)
+    for key in ("1", "dead_acute", "e", "dead_circumflex", "a", "2"):
+        session.key(key)
+    session.key(layout.keys["all"])
+    session.set_clipboard("untouched")
+    session.key(layout.keys["copy"])
+    try:
+        wait_for_clipboard(session, "1éâ2")
+    except Failure as failure:
+        raise Failure(f"dead keys: {failure}") from None
+
+
 def closing_key(name):
     def close_by_key(session, layout):
         """The key ends the program as the title bar's close button does,
@@ -122,7 +139,8 @@ def run_steps(session, steps):
             raise Failure(f"{what}: {failure}") from None
 
 
-SCENARIOS = {"shortcuts": shortcuts, "redo": redo, "quit": closing_key("quit"), "close": closing_key("close")}
+SCENARIOS = {"shortcuts": shortcuts, "redo": redo, "deadKeys": dead_keys, "quit": closing_key("quit"),
+             "close": closing_key("close")}
 # These end the program themselves.
 CLOSING = {"quit", "close"}
 
