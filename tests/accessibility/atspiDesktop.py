@@ -453,13 +453,14 @@ class AtspiDesktop:
         self.programs.append(program)
         return program
 
-    def start_orca(self):
-        """Orca on this desktop (see Orca); returns once it has said that it
-        is on."""
+    def start_orca(self, **variables):
+        """Orca on this desktop (see Orca), with variables added to its
+        environment; returns once it has said that it is on."""
         # Orca reads and sets the keyboard map through X even on Wayland, where
         # GNOME gives it Xwayland's display; here the nested compositor's X
         # server stands in for that.
         environment = dict(self.environment, DISPLAY=self.display.name) if self.display else self.environment
+        environment = dict(environment, **variables)
         orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                 "speakingOrca.py"),
                                    "--user-prefs", os.path.join(self.workdir, "orca")], environment)

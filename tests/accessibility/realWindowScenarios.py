@@ -233,6 +233,180 @@ def close_on_stalled_buses(desktop, program):
             os.kill(pid, signal.SIGCONT)
 
 
+# With the registry stopped, typing "1234": the first key may wait out the
+# bridge's offers of it to the registry (its press and its release; the bridge
+# of at-spi2-core 2.46 gives up on each after 0.5 s) before the program stops
+# offering.
+FIRST_KEY_LIMIT = 4.0
+# The next three keys, typed in under half a second, must go straight to the
+# window; offered, they would wait out six offers (3 s with that bridge).
+LATER_KEYS_LIMIT = 2.0
+# Past a limit the wait goes on this long, so that a failure tells how late
+# the keys came.
+STALLED_TYPING_PATIENCE = 30.0
+# Once the registry runs again the program must offer it keys within a couple
+# of seconds (it pings a silent registry, at first every half second); with
+# slack for a loaded machine.
+REGISTRY_RESUME_SECONDS = 3.0
+# Between the keys xdotool types: a quick typist's pace (each key held half of it).
+TYPING_DELAY_MS = 150
+
+
+def registry_process(desktop):
+    """The pid of the owner of the registry's name on the accessibility bus,
+    checked to be this test's own at-spi2-registryd."""
+    from gi.repository import Gio, GLib
+    flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+
+    def ask(address, name, path, interface, method, arguments=None):
+        connection = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+        try:
+            return connection.call_sync(name, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE,
+                                        int(WAIT_SECONDS * 1000), None).unpack()[0]
+        finally:
+            connection.close_sync(None)
+    accessibility_bus = ask(desktop.bus.address, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")
+    pid = ask(accessibility_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+              "GetConnectionUnixProcessID", GLib.Variant("(s)", ("org.a11y.atspi.Registry",)))
+    command = dict(descendants()).get(pid)
+    if command is None or "at-spi2-registryd" not in command:
+        raise Failure(f"the registry's name belongs to process {pid} ({command!r}), not to this test's "
+                      "at-spi2-registryd")
+    return pid
+
+
+def type_answering(desktop, window, text):
+    """Types text with xdotool while this process goes on answering AT-SPI:
+    the registry asks a synchronous key listener here about each key as it
+    is typed."""
+    typing = subprocess.Popen(["xdotool", "type", "--delay", str(TYPING_DELAY_MS), text], env=window.environment,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        wait_until(lambda: typing.poll() is not None, f'xdotool to type "{text}"', pump=desktop.pump)
+    finally:
+        if typing.poll() is None:
+            typing.kill()
+        complaint = typing.communicate()[1].decode(errors="replace")
+    if typing.returncode != 0:
+        raise Failure(f'xdotool type "{text}" failed: {complaint}')
+
+
+def time_typing(desktop, window, entry, keys, limit):
+    """Types keys into the focused entry; returns the seconds until it shows
+    them after its text before, and (text, seconds) of each text it showed.
+    Fails past limit, and on a text that does not lead from the one before to
+    the one wanted: a key lost, doubled or out of order."""
+    from gi.repository import GLib
+    before = text_of(entry)
+    wanted = before + keys
+    seen = []
+
+    def shown():
+        try:
+            now = text_of(entry)
+        except GLib.Error:
+            return False  # the window busy past libatspi's timeout: nothing seen
+        if not seen or seen[-1][0] != now:
+            seen.append((now, round(time.monotonic() - started, 2)))
+        return now == wanted or not (now.startswith(before) and wanted.startswith(now))
+    started = time.monotonic()
+    type_answering(desktop, window, keys)
+    try:
+        wait_until(shown, f'the entry to show "{wanted}"', timeout=limit + STALLED_TYPING_PATIENCE, pump=desktop.pump)
+    except Failure:
+        raise Failure(f'{time.monotonic() - started:.1f} s after typing "{keys}" began the entry had shown '
+                      f'{seen}, never "{wanted}"') from None
+    took = time.monotonic() - started
+    if seen[-1][0] != wanted:
+        raise Failure(f'typing "{keys}" the entry showed {seen}, not "{wanted}"')
+    if took > limit:
+        raise Failure(f'"{keys}" typed with the registry stopped showed only after {took:.1f} s, not within '
+                      f"{limit:.0f} s; the entry showed {seen}")
+    return took, seen
+
+
+class OrcaKeys:
+    """Orca, with the keys it echoes heard through the registry: Orca 43
+    listens there; later releases read X themselves unless told otherwise."""
+
+    def __init__(self, desktop):
+        self.orca = desktop.start_orca(ATSPI_USE_LEGACY_DEVICE="1")
+
+    def ready(self, window):
+        self.orca.hears(lambda words: words.startswith("entry Input X value here."), '"entry Input X value here."',
+                        "the window came with the X entry focused")
+
+    def heard(self, key):
+        self.orca.says(key, f"the key {key} typed once the registry answered again")
+
+
+class ClientKeys:
+    """A synchronous key listener of this test's own, registered with the
+    registry the way a screen reader registers one; it takes no key."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.seen = []
+        self.listener = None
+
+    def ready(self, window):
+        from gi.repository import Atspi
+        self.listener = Atspi.DeviceListener.new(self._on_key)
+        kinds = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT)
+        Atspi.register_keystroke_listener(self.listener, None, 0, kinds, Atspi.KeyListenerSyncType.SYNCHRONOUS
+                                          | Atspi.KeyListenerSyncType.CANCONSUME)
+        self.desktop.settle()
+
+    def _on_key(self, event):
+        self.seen.append((event.type, event.event_string))
+        return False
+
+    def heard(self, key):
+        from gi.repository import Atspi
+        press, release = (Atspi.EventType.KEY_PRESSED_EVENT, key), (Atspi.EventType.KEY_RELEASED_EVENT, key)
+
+        def both():
+            return press in self.seen and release in self.seen[self.seen.index(press):]
+        try:
+            wait_until(both, f'the listener to hear "{key}" pressed and released', pump=self.desktop.pump)
+        except Failure:
+            raise Failure(f'the key listener never heard "{key}" typed once the registry answered again; it '
+                          f"heard {self.seen}") from None
+
+
+def stalled_registry(listener):
+    """A scenario: the registry stopped (SIGSTOP) while "1234" is typed into
+    the X entry, with a key listener registered (listener: who registers it).
+    The entry must show the keys in order, only the first delayed by the
+    offer to the registry timing out; once the registry runs again the keys
+    must be offered to it again: "5" typed then reaches the entry and the
+    listener."""
+    def scenario(desktop, program):
+        hearing = listener(desktop)
+        window = RealWindow(desktop, program)
+        widgets = Widgets(window.application)
+        check_equal("the X entry focused at start", "focused" in states(widgets.x_entry), True)
+        hearing.ready(window)
+        registry = registry_process(desktop)
+        os.kill(registry, signal.SIGSTOP)
+        try:
+            # The first key may wait out an offer; the ones after it must not wait.
+            for typed, limit in (("1", FIRST_KEY_LIMIT), ("234", LATER_KEYS_LIMIT)):
+                took, seen = time_typing(desktop, window, widgets.x_entry, typed, limit)
+                print(f'with the registry stopped "{typed}" showed after {took:.2f} s: {seen}')
+        finally:
+            os.kill(registry, signal.SIGCONT)
+        # Pumped: the registry now passes on what it was sent meanwhile, and waits for the answers.
+        resumed = time.monotonic() + REGISTRY_RESUME_SECONDS
+        wait_until(lambda: time.monotonic() > resumed, "the registry to be heard again", pump=desktop.pump)
+        type_answering(desktop, window, "5")
+        wait_for_text(desktop, widgets.x_entry, "12345")
+        hearing.heard("5")
+        window.close()
+    scenario.__doc__ = stalled_registry.__doc__
+    return scenario
+
+
 def hear_orca_through_a_run(orca, key):
     """What Orca says, with its default settings, as the window comes with the
     X entry focused and a run is typed with key(name): each key typed, the
@@ -551,6 +725,9 @@ SCENARIOS = {
     "orcaSpeaks": orca_speaks,
     "menus": menus,
     "orcaSpeaksMenu": orca_speaks_menu,
+    # Who registers the key listener while the registry is stopped.
+    "stalledRegistryOrca": stalled_registry(OrcaKeys),
+    "stalledRegistryClient": stalled_registry(ClientKeys),
 }
 # Each sets up its own desktop.
 WITHOUT_DESKTOP = {"silentWithoutBus": silent_without_bus, "mutterWayland": mutter_wayland,

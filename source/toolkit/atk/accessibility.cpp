@@ -10,6 +10,7 @@
 #include "accessibleTree.hpp"
 #include "atkUtil.hpp"
 #include "busSearch.hpp"
+#include "registryWatch.hpp"
 #include "tellChanges.hpp"
 
 namespace toolkit::atk {
@@ -32,7 +33,8 @@ AtkObject* lastRoot = nullptr;
 // The bridge once it is on the bus; what JoiningAccessibility hands on to.
 class BridgedAccessibility final {
 public:
-    explicit BridgedAccessibility(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
+    BridgedAccessibility(std::unique_ptr<Tree> tree, std::string busAddress)
+        : tree_(std::move(tree)), registry_(std::move(busAddress)) {}
 
     BridgedAccessibility(const BridgedAccessibility&) = delete;
     BridgedAccessibility& operator=(const BridgedAccessibility&) = delete;
@@ -101,7 +103,13 @@ public:
         if (!news.empty()) announce(tree, join(news));
     }
 
-    bool keyEvent(const KeyEvent& event) { return offerKey(event); }
+    bool keyEvent(const KeyEvent& event) {
+        if (!registry_.answering()) return false;
+        const auto offeredAt = std::chrono::steady_clock::now();
+        const bool taken = offerKey(event);
+        registry_.offered(std::chrono::steady_clock::now() - offeredAt, taken);
+        return taken;
+    }
 
 private:
     static std::string join(const std::vector<std::string>& lines) {
@@ -111,6 +119,7 @@ private:
     }
 
     std::unique_ptr<Tree> tree_;
+    RegistryWatch registry_;
     bool created_ = false;
     Node* focused_ = nullptr;
 };
@@ -149,7 +158,7 @@ private:
         auto tree = buildTree(application_, window_, access_);
         // ATK asks for the root while the bridge starts.
         setAtkRoot(tree->root->object);
-        bridge_ = std::make_unique<BridgedAccessibility>(std::move(tree));
+        bridge_ = std::make_unique<BridgedAccessibility>(std::move(tree), search_.address());
         // The buses have just answered the search, so this waits for nothing but them.
         if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
             bridge_.reset();

@@ -95,20 +95,25 @@ std::optional<std::string> launcherAddress(Clock::time_point deadline) {
 
 }  // namespace
 
-bool accessibilityBusAnswers(const BusLookup& lookup, bool sessionBus, Clock::time_point deadline) {
+std::optional<std::string> answeringAccessibilityBus(const BusLookup& lookup, bool sessionBus,
+                                                     Clock::time_point deadline) {
     switch (lookup.source) {
-    case BusSource::none: return false;
-    case BusSource::address: return busAnswers(lookup.address, deadline);
+    case BusSource::none: return std::nullopt;
+    case BusSource::address:
+        if (busAnswers(lookup.address, deadline)) return lookup.address;
+        return std::nullopt;
     case BusSource::rootWindow: {
         const BusLookup next = afterRootWindow(rootWindowBusAddress(lookup.address), sessionBus);
-        return next.source != BusSource::rootWindow && accessibilityBusAnswers(next, sessionBus, deadline);
+        if (next.source == BusSource::rootWindow) return std::nullopt;
+        return answeringAccessibilityBus(next, sessionBus, deadline);
     }
     case BusSource::launcher: {
         const auto address = launcherAddress(deadline);
-        return address && busAnswers(*address, deadline);
+        if (address && busAnswers(*address, deadline)) return address;
+        return std::nullopt;
     }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace toolkit::atk

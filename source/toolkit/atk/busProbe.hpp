@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "busLookup.hpp"
 
@@ -15,7 +17,8 @@ namespace toolkit::atk {
 // the UI thread. Every call waits at most until the deadline, but a bus that
 // takes a connection and never authenticates holds it for as long as it
 // stalls, so nobody may wait for this to return.
-bool accessibilityBusAnswers(const BusLookup& lookup, bool sessionBus,
-                             std::chrono::steady_clock::time_point deadline);
+// The address of the bus that answered, or nothing.
+std::optional<std::string> answeringAccessibilityBus(const BusLookup& lookup, bool sessionBus,
+                                                     std::chrono::steady_clock::time_point deadline);
 
 }  // namespace toolkit::atk

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace toolkit::atk {
 
@@ -21,8 +22,15 @@ public:
     // On the UI thread. The search wakes GLib's default main context once it is in.
     BusOutcome outcome() const;
 
+    // The bus's address, once the outcome is `found`.
+    const std::string& address() const { return found_->address; }
+
 private:
-    std::shared_ptr<std::atomic<BusOutcome>> outcome_;
+    struct Found {
+        std::atomic<BusOutcome> outcome{BusOutcome::looking};
+        std::string address;  // written before the outcome says found, never after
+    };
+    std::shared_ptr<Found> found_;
 };
 
 }  // namespace toolkit::atk
