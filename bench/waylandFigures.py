@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Times the window's start on a headless sway, side by side with the bare
-GLFW window (the program's own context creation) and galculator (GTK 3,
-natively on Wayland), from the client's own record of what it asked of the
+GLFW window (the program's own context creation), a window of ImGui text
+(the same context creation) on the project's and on stock GLFW and ImGui,
+and galculator (GTK 3, natively on Wayland), from the client's own record of what it asked of the
 compositor: with WAYLAND_DEBUG=client libwayland writes every request with
 its time (CLOCK_REALTIME, in ms with µs, kept to 32 bits of µs). A frame is a
 commit of wl_surface with a buffer attached since the last commit; only the
@@ -24,11 +25,17 @@ serves all runs. The programs take turns, one run each a round (the first
 of each round going round too), after one warm-up round: RUNS rounds of
 start-ups, then IDLE_RUNS rounds of idling.
 
-Usage: bench/waylandFigures.py [RUNS] [IDLE_RUNS]   (default: 10, 3; builds into build/)
+Mesa's shader cache is one folder for the whole run, filled by the warm-up
+round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead, as
+a first start after installing does.
+
+Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] bench/waylandFigures.py [RUNS] [IDLE_RUNS]
+  (default: 10, 3; builds into build/, or uses DIR as already built)
 """
 
 import os
 import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -49,6 +56,9 @@ WRAP_US = 1 << 32  # libwayland keeps the time in an unsigned int of µs
 
 DIGITSHIFTER = "digitshifter"
 FLOOR = "bare GLFW window, same context creation (EGL, GLX fall-back)"
+TEXT_WINDOW = "ImGui text window, same context creation, our GLFW and ImGui"
+STOCK_TEXT_WINDOW = "ImGui text window, same context creation, stock GLFW and ImGui"
+COLD = os.environ.get("COLD_SHADER_CACHE") == "1"
 
 REQUEST = re.compile(r"^\[\s*(\d+)\.(\d+)\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
 NEW_ID = re.compile(r"new id (\w+)@(\d+)")
@@ -204,8 +214,21 @@ def watch_frames(pid, name, errors):
     raise RuntimeError(f"{name}: no frame, or no settling, within {TIMEOUT_S} s")
 
 
+def shader_cache(env, workdir):
+    """The environment of one start: with a cold cache, a new empty folder of its own."""
+    if not COLD:
+        return env
+    return {**env, "MESA_SHADER_CACHE_DIR": tempfile.mkdtemp(prefix="coldCache.", dir=workdir)}
+
+
+def drop_cache(env):
+    if COLD:
+        shutil.rmtree(env["MESA_SHADER_CACHE_DIR"], ignore_errors=True)
+
+
 def timed_start(command, env, workdir):
     errors = os.path.join(workdir, "client.log")
+    env = shader_cache(env, workdir)
     pid, exec_us, _ = start(command, {**env, "WAYLAND_DEBUG": "client"}, errors)
     try:
         frames = watch_frames(pid, command[0], errors)
@@ -220,9 +243,11 @@ def timed_start(command, env, workdir):
         }
     finally:
         end(pid)
+        drop_cache(env)
 
 
 def idle_run(command, env, workdir):
+    env = shader_cache(env, workdir)
     pid, exec_us, _ = start(command, env, os.path.join(workdir, "idle.log"))
     try:
         time.sleep(max(0.0, IDLE_AFTER_S - (realtime_us() - exec_us) / 1e6))
@@ -235,6 +260,7 @@ def idle_run(command, env, workdir):
                 "rssMiB": rss_mib(pid)}
     finally:
         end(pid)
+        drop_cache(env)
 
 
 def figure(values, decimals=1):
@@ -260,7 +286,8 @@ def install_comparisons():
                            env=quiet).returncode == 0
         if not done:
             print("could not install " + " ".join(missing) + ": left out of the comparison", file=sys.stderr)
-    subprocess.run([os.path.join(ROOT, "scripts", "build.sh"), "test"], check=True, stdout=subprocess.DEVNULL)
+    if "BUILD_DIR" not in os.environ:
+        subprocess.run([os.path.join(ROOT, "scripts", "build.sh"), "test"], check=True, stdout=subprocess.DEVNULL)
 
 
 def start_desktop(workdir):
@@ -273,7 +300,10 @@ def start_desktop(workdir):
            if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
     env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime,
                LIBGL_ALWAYS_SOFTWARE="1", GDK_BACKEND="wayland",
-               DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+               DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip(),
+               # Made explicit, so that no cache of earlier runs or of other work decides the figures.
+               MESA_SHADER_CACHE_DIR=os.path.join(workdir, "shaderCache"))
+    os.mkdir(env["MESA_SHADER_CACHE_DIR"])
     return compositor, bus, env
 
 
@@ -287,22 +317,26 @@ def window_size(compositor, pid):
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
     idle_runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    build = os.path.join(ROOT, "build")
+    build = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
     install_comparisons()
     with tempfile.TemporaryDirectory() as workdir:
         compositor, bus, env = start_desktop(workdir)
         try:
-            # The bare window opens at digitshifter's size, learnt in the warm-up.
+            # The other windows open at digitshifter's size, learnt in the warm-up.
             pid, _, _ = start([os.path.join(build, DIGITSHIFTER)], env, os.path.join(workdir, "warm-up.log"))
             time.sleep(2)
             size = window_size(compositor, pid)
             end(pid)
             programs = [(DIGITSHIFTER, [os.path.join(build, DIGITSHIFTER)]),
-                        (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size])]
+                        (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size]),
+                        (TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindow"), "--size", size]),
+                        (STOCK_TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindowStockGlfw"),
+                                             "--size", size])]
             galculator = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "galculator"],
                                         capture_output=True, text=True)
-            if galculator.returncode == 0:
-                programs.append((f"galculator {galculator.stdout} (GTK 3)", ["galculator"]))
+            galculator = f"galculator {galculator.stdout} (GTK 3)" if galculator.returncode == 0 else None
+            if galculator:
+                programs.append((galculator, ["galculator"]))
             for _, command in programs:
                 timed_start(command, env, workdir)
 
@@ -327,7 +361,9 @@ def main():
     def column(table, name, key):
         return [run[key] for run in table[name]]
 
-    print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.\n")
+    print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.")
+    print("Mesa's shader cache: " + ("cold, a new empty folder for each start.\n" if COLD else
+                                     "warm, one folder for the whole run, filled by the warm-up round.\n"))
     print(f"Median (min–max) of {runs} start-ups and {idle_runs} idle runs:\n")
     headings = ["program", "exec → first request (ms)", "exec → first frame committed (ms)",
                 "exec → last frame before settling (ms)", "frames by then",
@@ -351,6 +387,19 @@ def main():
             ratios = [mine[key] / floor[key] for mine, floor in zip(taken[name], taken[FLOOR])]
             listed = ", ".join(f"{ratio:.2f}" for ratio in ratios)
             print(f"- {name}, {what}: {figure(ratios, 2)}; {listed}")
+
+    print(f"\n{DIGITSHIFTER} ÷ each, run by run (RSS over the idle runs), median (min–max):\n")
+    print("| ÷ | exec → first frame | exec → last frame before settling | CPU time by then | RSS |")
+    print("|---|---|---|---|---|")
+    for other in (FLOOR, STOCK_TEXT_WINDOW, galculator):
+        if other is None:
+            continue
+        cells = [other]
+        for table, key in ((taken, "firstFrameMs"), (taken, "settledFrameMs"), (taken, "cpuMs"),
+                           (idled, "rssMiB")):
+            pairs = zip(table[DIGITSHIFTER], table[other])
+            cells.append(figure([mine[key] / theirs[key] for mine, theirs in pairs], 2))
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

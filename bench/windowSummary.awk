@@ -2,8 +2,10 @@
 # Markdown tables: median and range (min–max) of each figure, by program.
 # Files: the start-up runs, then the runs that counted idle CPU and timed Run;
 # each figure is taken from its own kind of run.
-# Variables: program, floor: the two whose exec → first right picture is
-# compared run by run (the n-th run of one with the n-th of the other).
+# Variables: program, and baselines (names joined by "|", empty ones skipped):
+# the program's exec → first right picture, CPU time by then and RSS are
+# divided by each baseline's run by run (the n-th run of one by the n-th of
+# the other, run in the same round), and the ratios summarised.
 BEGIN { FS = "\t" }
 
 {
@@ -43,6 +45,15 @@ function sorted(name, key,    n, i, j, swap) {
     return n
 }
 
+# The program's runs ÷ the other's, pair by pair, kept as the figure ("ratio" other, key); the pairs.
+function ratios(other, key,    n, i) {
+    n = counts[program, key]
+    if (counts[other, key] < n) n = counts[other, key]
+    for (i = 1; i <= n; ++i) value["ratio" other, key, i] = value[program, key, i] / value[other, key, i]
+    counts["ratio" other, key] = n
+    return n
+}
+
 function median(n) { return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2 }
 
 # "median (min–max)" with the given decimals, or "–" when the figure was not taken.
@@ -71,17 +82,29 @@ END {
             figure(name, "idleCpuPercent", 1), figure(name, "rssMiB", 1)
     }
 
-    n = counts[program, "execToFirstRightMs"]
-    if (counts[floor, "execToFirstRightMs"] < n) n = counts[floor, "execToFirstRightMs"]
-    if (n > 0) {
-        for (i = 1; i <= n; ++i) {
-            value["ratio", "r", i] = value[program, "execToFirstRightMs", i] / value[floor, "execToFirstRightMs", i]
-            value["ratio", "c", i] = value[program, "cpuToSettledMs", i] / value[floor, "cpuToSettledMs", i]
+    header = 0
+    count = split(baselines, baseline, "|")
+    for (b = 1; b <= count; ++b) {
+        other = baseline[b]
+        if (other == "" || !(other in runs)) continue
+        pairs = ratios(other, "execToFirstRightMs")
+        ratios(other, "cpuToSettledMs")
+        ratios(other, "rssMiB")
+        if (!header) {
+            printf "\n%s ÷ each, run by run, median (min–max):\n\n", program
+            print "| ÷ | pairs | exec → first right picture | CPU time by then | RSS (idle runs) |"
+            print "|---|---|---|---|---|"
+            header = 1
         }
-        counts["ratio", "r"] = n
-        counts["ratio", "c"] = n
-        printf "\n%s ÷ %s, run by run over %d pairs: exec → first right picture %s, CPU time by then %s.\n",
-            program, floor, n, figure("ratio", "r", 2), figure("ratio", "c", 2)
+        printf "| %s | %d | %s | %s | %s |\n", other, pairs, figure("ratio" other, "execToFirstRightMs", 2),
+            figure("ratio" other, "cpuToSettledMs", 2), figure("ratio" other, "rssMiB", 2)
+        listed[b] = ""
+        for (i = 1; i <= pairs; ++i)
+            listed[b] = listed[b] (i > 1 ? ", " : "") sprintf("%.2f", value["ratio" other, "execToFirstRightMs", i])
+    }
+    if (header) {
+        printf "\nexec → first right picture, run by run:\n"
+        for (b = 1; b <= count; ++b) if (b in listed) printf "- ÷ %s: %s\n", baseline[b], listed[b]
     }
 
     latest = 0

@@ -1,0 +1,121 @@
+// A baseline for the window's start-up that any ImGui program pays: GLFW, the
+// program's own context creation, Dear ImGui with DejaVu Sans loaded from a
+// fixed path, and five lines of text, drawn while hidden, then shown. Unlike a
+// window that only clears, its first frame makes llvmpipe compile the pipeline
+// for textured, blended triangles. After that it sleeps, and draws again only
+// on a refresh or an input.
+// Usage: imguiTextWindow [--size WIDTHxHEIGHT]
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "toolkit/imgui/contextCreation.hpp"
+#include "toolkit/startupMarks.hpp"
+
+namespace {
+
+// The font and size the program draws with; an ordinary program names the file.
+constexpr const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float fontPixels = 16.0f;
+
+int framesLeft = 0;
+
+// A refresh needs the picture again; ImGui shows what an input changed in the
+// frame after the one that read it.
+void refresh() { framesLeft = std::max(framesLeft, 1); }
+void wake() { framesLeft = 2; }
+
+void drawFrame(GLFWwindow* window) {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##text", nullptr, ImGuiWindowFlags_NoDecoration);
+    for (const char* line : {"First line of text", "Second line", "Third line", "Fourth line", "Fifth line"})
+        ImGui::TextUnformatted(line);
+    ImGui::End();
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.06f, 0.06f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+    STARTUP_MARK("buffers swapped");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 400;
+    int height = 300;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--size") == 0 && index + 1 < argc &&
+            std::sscanf(argv[index + 1], "%dx%d", &width, &height) == 2) {
+            ++index;
+        } else {
+            std::fputs("usage: imguiTextWindow [--size WIDTHxHEIGHT]\n", stderr);
+            return 2;
+        }
+    }
+    if (glfwInit() == GLFW_FALSE) return 1;
+    STARTUP_MARK("display server started");
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = toolkit::imgui::createWindow(width, height, "ImGui text window");
+    if (window == nullptr) {
+        glfwTerminate();
+        return 1;
+    }
+    STARTUP_MARK("window created");
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    // Installed before ImGui's, which calls them after its own.
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { refresh(); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { wake(); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { wake(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { wake(); });
+    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { wake(); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { wake(); });
+    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { wake(); });
+    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { wake(); });
+
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    // ImGui asserts on a missing file; the built-in font stands in then.
+    if (access(fontPath, R_OK) != 0 || io.Fonts->AddFontFromFileTTF(fontPath, fontPixels) == nullptr)
+        io.Fonts->AddFontDefault();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL2_Init();
+    STARTUP_MARK("imgui set up");
+
+    // Drawn before the show, as the program does, so the first picture is the text.
+    drawFrame(window);
+    glfwShowWindow(window);
+    STARTUP_MARK("window shown");
+    while (!glfwWindowShouldClose(window)) {
+        glfwWaitEvents();
+        // A wake-up with no refresh or input behind it (on Wayland, the
+        // compositor's answer to a frame) draws nothing.
+        for (; framesLeft > 0; --framesLeft) drawFrame(window);
+    }
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
