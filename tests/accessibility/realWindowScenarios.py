@@ -451,7 +451,9 @@ def popup_menu(desktop, frame):
 def wait_menu_gone(desktop, frame, after):
     """The frame without a menu, as AT-SPI's cache has it from the window's events."""
     def gone():
-        return role_name(frame.get_child_at_index(frame.get_child_count() - 1)) != "popup menu"
+        # The cache may drop the menu between the count and the child: asked again then.
+        last = frame.get_child_at_index(frame.get_child_count() - 1)
+        return last is not None and role_name(last) != "popup menu"
     wait_until(gone, f"the menu leaving the tree after {after}", pump=desktop.pump)
 
 
