@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolkit/imgui/contextCreation.hpp"
-#include "toolkit/startupMarks.hpp"
+#include "baselineWindow.hpp"
 
 namespace {
 
@@ -32,26 +31,13 @@ int main(int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--glx") == 0) {
             glxOnly = true;
-        } else if (std::strcmp(argv[index], "--size") == 0 && index + 1 < argc &&
-                   std::sscanf(argv[index + 1], "%dx%d", &width, &height) == 2) {
-            ++index;
-        } else {
+        } else if (!bench::readSize(argc, argv, index, width, height)) {
             std::fputs("usage: bareGlfwWindow [--glx] [--size WIDTHxHEIGHT]\n", stderr);
             return 2;
         }
     }
-    if (glfwInit() == GLFW_FALSE) return 1;
-    STARTUP_MARK("display server started");
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glxOnly ? glfwCreateWindow(width, height, "bare window", nullptr, nullptr)
-                                 : toolkit::imgui::createWindow(width, height, "bare window");
-    if (window == nullptr) {
-        glfwTerminate();
-        return 1;
-    }
-    STARTUP_MARK("window created");
+    GLFWwindow* window = bench::openHiddenWindow(width, height, "bare window", glxOnly);
+    if (window == nullptr) return 1;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
     glfwSetWindowRefreshCallback(window, draw);

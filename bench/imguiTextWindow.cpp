@@ -16,8 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "toolkit/imgui/contextCreation.hpp"
-#include "toolkit/startupMarks.hpp"
+#include "baselineWindow.hpp"
 
 namespace {
 
@@ -60,25 +59,13 @@ int main(int argc, char** argv) {
     int width = 400;
     int height = 300;
     for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--size") == 0 && index + 1 < argc &&
-            std::sscanf(argv[index + 1], "%dx%d", &width, &height) == 2) {
-            ++index;
-        } else {
+        if (!bench::readSize(argc, argv, index, width, height)) {
             std::fputs("usage: imguiTextWindow [--size WIDTHxHEIGHT]\n", stderr);
             return 2;
         }
     }
-    if (glfwInit() == GLFW_FALSE) return 1;
-    STARTUP_MARK("display server started");
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = toolkit::imgui::createWindow(width, height, "ImGui text window");
-    if (window == nullptr) {
-        glfwTerminate();
-        return 1;
-    }
-    STARTUP_MARK("window created");
+    GLFWwindow* window = bench::openHiddenWindow(width, height, "ImGui text window");
+    if (window == nullptr) return 1;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
