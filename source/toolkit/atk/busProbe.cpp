@@ -62,15 +62,10 @@ std::optional<std::string> rootWindowBusAddress(const std::string& display) {
 // Whether a message bus at the address authenticates us and answers Hello.
 // A private connection, closed again: the bridge opens its own.
 bool busAnswers(const std::string& address, Clock::time_point deadline) {
-    DBusConnection* connection = dbus_connection_open_private(address.c_str(), nullptr);
+    DBusConnection* connection = joinBus(address, deadline);
     if (connection == nullptr) return false;
-    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-    DBusMessage* reply = ask(connection, hello, deadline);
-    if (hello != nullptr) dbus_message_unref(hello);
-    if (reply != nullptr) dbus_message_unref(reply);
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
-    return reply != nullptr;
+    leaveBus(connection);
+    return true;
 }
 
 // The accessibility bus's address from org.a11y.Bus, started by the session
@@ -94,6 +89,25 @@ std::optional<std::string> launcherAddress(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+DBusConnection* joinBus(const std::string& address, Clock::time_point deadline) {
+    DBusConnection* connection = dbus_connection_open_private(address.c_str(), nullptr);
+    if (connection == nullptr) return nullptr;
+    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+    DBusMessage* reply = ask(connection, hello, deadline);
+    if (hello != nullptr) dbus_message_unref(hello);
+    if (reply != nullptr) {
+        dbus_message_unref(reply);
+        return connection;
+    }
+    leaveBus(connection);
+    return nullptr;
+}
+
+void leaveBus(DBusConnection* connection) {
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+}
 
 std::optional<std::string> answeringAccessibilityBus(const BusLookup& lookup, bool sessionBus,
                                                      Clock::time_point deadline) {

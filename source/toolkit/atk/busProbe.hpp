@@ -11,7 +11,14 @@
 
 #include "busLookup.hpp"
 
+struct DBusConnection;
+
 namespace toolkit::atk {
+
+// A private connection to the bus at the address that has said Hello, or
+// nullptr when it did not answer by the deadline. Blocks: off the UI thread.
+DBusConnection* joinBus(const std::string& address, std::chrono::steady_clock::time_point deadline);
+void leaveBus(DBusConnection* connection);
 
 // sessionBus: one can be reached without launching one. Blocks: run it off
 // the UI thread. Every call waits at most until the deadline, but a bus that

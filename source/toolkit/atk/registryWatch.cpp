@@ -2,6 +2,8 @@
 
 #include <dbus/dbus.h>
 
+#include "busProbe.hpp"
+
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,18 +45,11 @@ Heard pingRegistry(DBusConnection* connection) {
 // the UI thread's. Ends when the registry answers, or when the bus is gone
 // (the bridge's offers then fail at once).
 void probeUntilAnswered(const std::string& busAddress) {
-    DBusConnection* connection = dbus_connection_open_private(busAddress.c_str(), nullptr);
+    DBusConnection* connection =
+        joinBus(busAddress, std::chrono::steady_clock::now() + std::chrono::milliseconds(pingTimeoutMs));
     if (connection == nullptr) return;
-    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-    DBusMessage* welcome =
-        hello != nullptr ? dbus_connection_send_with_reply_and_block(connection, hello, pingTimeoutMs, nullptr) : nullptr;
-    if (hello != nullptr) dbus_message_unref(hello);
-    if (welcome != nullptr) {
-        dbus_message_unref(welcome);
-        while (pingRegistry(connection) == Heard::silence) std::this_thread::sleep_for(pause);
-    }
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
+    while (pingRegistry(connection) == Heard::silence) std::this_thread::sleep_for(pause);
+    leaveBus(connection);
 }
 
 }  // namespace
