@@ -14,7 +14,10 @@ it), where the first frame the client commits stands for the map and its last
 frame before settling for the first right picture, both read from its
 WAYLAND_DEBUG record.
 
-Usage: bench/startupBreakdown.py [--wayland] [RUNS] [BUILD]   (default: 10, build)
+Mesa's shader cache is one folder for the whole run, filled by the warm-up
+round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead.
+
+Usage: [COLD_SHADER_CACHE=1] bench/startupBreakdown.py [--wayland] [RUNS] [BUILD]   (default: 10, build)
 Build first: ./scripts/build.sh test
 """
 
@@ -64,7 +67,8 @@ ASIDE = [
     ("font thread: reading and rasterising", "font found", "font rasterised"),
     ("font thread: all", "font lookup started", "font rasterised"),
     ("bus connection taken (on the main thread) → the portal's answer", "session bus connected", "portal answered"),
-    ("after the map: accessibility probe started", "window shown", "accessibility started"),
+    ("after the map: first right picture → the accessibility module opened", "first right", "accessibility opening"),
+    ("after the map: opening the accessibility module", "accessibility opening", "accessibility started"),
     ("after the map: shown → first frame of the loop drawn", "window shown", "shown frame drawn"),
     ("after the map: that frame drawn → first right picture", "shown frame drawn", "first right"),
 ]
@@ -109,7 +113,9 @@ ON_WAYLAND = {
     "mapped → first right picture": "first frame → last frame before settling",
     "**exec → window mapped**": "**exec → first frame committed**",
     "**exec → first right picture**": "**exec → last frame before settling**",
-    "after the map: accessibility probe started": "after the show: accessibility probe started",
+    "after the map: first right picture → the accessibility module opened":
+        "after the show: last frame → the accessibility module opened",
+    "after the map: opening the accessibility module": "after the show: opening the accessibility module",
     "after the map: shown → first frame of the loop drawn": "after the show: first frame of the loop drawn",
     "after the map: that frame drawn → first right picture": "after the show: that frame drawn → last frame",
 }
@@ -159,6 +165,9 @@ def start_desktop(workdir):
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, text=True)
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    # Made explicit, so that no cache of earlier runs or of other work decides the figures.
+    os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shaderCache")
+    os.mkdir(os.environ["MESA_SHADER_CACHE_DIR"])
     return display, [bus, xvfb]
 
 
@@ -176,12 +185,20 @@ def main():
             processes = [bus]
 
             def timed_run(name, command):
-                return timed_on_wayland(env, command, workdir)
+                started = waylandFigures.shader_cache(env, workdir)
+                try:
+                    return timed_on_wayland(started, command, workdir)
+                finally:
+                    waylandFigures.drop_cache(started)
         else:
             display, processes = start_desktop(workdir)
 
             def timed_run(name, command):
-                return timed(timer, display, name, command, workdir)
+                os.environ.update(waylandFigures.shader_cache(os.environ, workdir))
+                try:
+                    return timed(timer, display, name, command, workdir)
+                finally:
+                    waylandFigures.drop_cache(os.environ)
         try:
             at, warm = timed_run("warm-up", digitshifter)
             bare = [os.path.join(build, "bench", "startupTimedBareWindow"), "--size", warm["window"]]
@@ -206,7 +223,9 @@ def main():
     def column(name, label):
         return [run[label] for run in taken[name] if label in run]
 
-    print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.\n")
+    print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.")
+    print("Mesa's shader cache: " + ("cold, a new empty folder for each start.\n" if waylandFigures.COLD else
+                                     "warm, one folder for the whole run, filled by the warm-up round.\n"))
     print(f"Median (min–max) of {runs} runs, ms:\n")
     print("| step | digitshifter | bare GLFW window |")
     print("|---|---|---|")

@@ -27,11 +27,14 @@ if(DIGITSHIFTER_PACKAGE_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     include(CheckPIESupported)
     check_pie_supported(LANGUAGES CXX)
     set_property(TARGET digitshifter PROPERTY POSITION_INDEPENDENT_CODE ON)
-    target_compile_options(digitshifter PRIVATE
-        -fstack-protector-strong -Wformat -Werror=format-security
-        # glibc warns that fortify needs optimisation, which -Werror turns into a failure.
-        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    foreach(target IN ITEMS digitshifter digitshifterAccessibility toolkitAccessibilityObjects)
+        target_compile_options(${target} PRIVATE
+            -fstack-protector-strong -Wformat -Werror=format-security
+            # glibc warns that fortify needs optimisation, which -Werror turns into a failure.
+            "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    endforeach()
     target_link_options(digitshifter PRIVATE "LINKER:-z,relro" "LINKER:-z,now")
+    target_link_options(digitshifterAccessibility PRIVATE "LINKER:-z,relro" "LINKER:-z,now")
 endif()
 
 # Debian wants 0755 directories whatever the umask of whoever installs or packages.
@@ -112,15 +115,23 @@ install(FILES "${iconSource}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolo
         RENAME "${DIGITSHIFTER_APPSTREAM_ID}.svg")
 
 install(TARGETS digitshifter RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The program finds it from its own folder (DIGITSHIFTER_INSTALLED_MODULE_FOLDER);
+# not executable, as Debian wants of shared objects.
+set(moduleFolder "${CMAKE_INSTALL_LIBDIR}/digitshifter")
+install(TARGETS digitshifterAccessibility LIBRARY DESTINATION "${moduleFolder}"
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped install (--strip, CPACK_STRIP_FILES) also drops the compilers' version
 # notes, as Debian's own packages do.
 if(CMAKE_OBJCOPY)
-    install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
-            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/digitshifter\"
-                COMMAND_ERROR_IS_FATAL ANY)
-        endif()")
+    foreach(installed IN ITEMS "${CMAKE_INSTALL_BINDIR}/digitshifter"
+                               "${moduleFolder}/$<TARGET_FILE_NAME:digitshifterAccessibility>")
+        install(CODE "
+            if(CMAKE_INSTALL_DO_STRIP)
+                execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endif()")
+    endforeach()
 endif()
 install(FILES "${desktopFile}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${metainfoFile}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")

@@ -57,6 +57,8 @@ windowCheck() {
     wait "$pid" || status=$?
     trap - EXIT
     [ "$status" -eq 0 ] || { cat "$work/program.log" >&2; fail "the program exited with status $status after its window closed"; }
+    ! grep -q "screen readers cannot read the window" "$work/program.log" \
+        || { cat "$work/program.log" >&2; fail "the installed program could not open its accessibility module"; }
     echo "closed; the program ended by itself within about $((tries / 10)).$((tries % 10)) s with status 0"
 }
 
@@ -137,6 +139,9 @@ for path in ./usr/bin/digitshifter ./usr/share/applications/digitshifter.desktop
     ./usr/share/doc/digitshifter/changelog.gz; do
     awk -v path="$path" '$6 == path { found = 1 } END { exit !found }' "$work/contents" || fail "missing: $path"
 done
+# The screen readers' module, in the package's own library folder.
+awk '$6 ~ /^\.\/usr\/lib\/([^/]+\/)?digitshifter\/digitshifter-accessibility\.so$/ { found = 1 } END { exit !found }' \
+    "$work/contents" || fail "missing: the accessibility module"
 metainfo=$(awk '$6 ~ /^\.\/usr\/share\/metainfo\/[^/]+\.metainfo\.xml$/ { print $6 }' "$work/contents")
 [ "$(echo "$metainfo" | grep -c .)" -eq 1 ] || fail "expected one metainfo file, found: $metainfo"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "../atk/loadAccessibility.hpp"
+
 namespace toolkit::imgui {
 
 namespace {
@@ -41,7 +43,7 @@ AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const
     : glfwWindow_(glfwWindow), window_(window), frame_(frame), displayServer_(displayServer) {}
 
 void AccessibleWindow::start(Application& application) {
-    accessibility_ = atk::Accessibility::start(application, window_, *this);
+    accessibility_ = atk::loadAccessibility(application, window_, *this);
 }
 
 void AccessibleWindow::update() {

@@ -21,7 +21,7 @@ public:
     AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
                      const DisplayServer& displayServer);
 
-    // Starts the accessibility layer when a screen reader's bus is there.
+    // Opens the accessibility layer, which starts when a screen reader's bus is there.
     void start(Application& application);
 
     // After each frame; every wake-up draws at least one.

@@ -212,8 +212,7 @@ std::optional<std::string> Window::showAndRun() {
         glfwShowWindow(window);
         STARTUP_MARK("window shown");
         state.shown = true;
-        accessible.start(application_);
-        STARTUP_MARK("accessibility started");
+        bool accessibilityStarted = false;
 
         const auto uiQueue = application_.uiQueue();
         uiQueue->setWaker(imgui::wakeDisplayServer);
@@ -221,7 +220,16 @@ std::optional<std::string> Window::showAndRun() {
         int framesLeft = framesPerWakeUp;
         while (!glfwWindowShouldClose(window) && !closing()) {
             bool timedOut = false;
-            if (framesLeft == 0 && !input.waiting()) timedOut = displayServer->wait(imgui::sleepLimit(state));
+            if (framesLeft == 0 && !input.waiting()) {
+                // The first time there is nothing to draw, the first picture is
+                // up: loading the layer and its libraries then delays nothing.
+                if (!std::exchange(accessibilityStarted, true)) {
+                    STARTUP_MARK("accessibility opening");
+                    accessible.start(application_);
+                    STARTUP_MARK("accessibility started");
+                }
+                timedOut = displayServer->wait(imgui::sleepLimit(state));
+            }
             glfwPollEvents();
             // Nothing more is drawn for a window closed, or a display gone.
             if (glfwWindowShouldClose(window)) break;
