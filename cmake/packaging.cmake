@@ -115,9 +115,9 @@ install(FILES "${iconSource}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolo
         RENAME "${DIGITSHIFTER_APPSTREAM_ID}.svg")
 
 install(TARGETS digitshifter RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-# The program finds it from its own folder (DIGITSHIFTER_INSTALLED_MODULE_FOLDER);
+# The program finds it from its own folder (source/toolkit/atk/CMakeLists.txt);
 # not executable, as Debian wants of shared objects.
-set(moduleFolder "${CMAKE_INSTALL_LIBDIR}/digitshifter")
+set(moduleFolder "${DIGITSHIFTER_MODULE_INSTALL_FOLDER}")
 install(TARGETS digitshifterAccessibility LIBRARY DESTINATION "${moduleFolder}"
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped install (--strip, CPACK_STRIP_FILES) also drops the compilers' version
