@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Where digitshifter's memory goes beyond the ImGui text window on stock GLFW.
+
+Starts each program on one Xvfb with one session bus, as windowFigures.sh
+does, with one Mesa shader cache for the run that two first starts of each
+fill (after one, digitshifter still compiled 2 MiB of LLVM code on the next);
+then starts each again, reads /proc/PID/smaps 6 s later (the window
+settled, the accessibility module opened) and sums the resident memory by
+library, the heap, anonymous memory and the program itself. Prints the
+totals, the libraries grouped by what brings them, and every mapping whose
+resident size differs by 0.1 MiB or more.
+
+Usage: bench/memoryBreakdown.py [BUILD]   (default: build)
+Build first: ./scripts/build.sh test
+"""
+
+import collections
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SETTLE_S = 6
+
+GROUPS = {
+    "the accessibility layer (ATK, its bridge, libatspi, libdbus and what they load)":
+        ["libatk-bridge-2.0", "libatspi", "libatk-1.0", "libdbus-1", "libsystemd", "libgcrypt", "libgpg-error",
+         "liblz4", "liblzma", "libcap", "libzstd", "libXi"],
+    "GLib, GObject and GIO (the desktop's settings over D-Bus) and what they load":
+        ["libgio-2.0", "libglib-2.0", "libgobject-2.0", "libgmodule-2.0", "libmount", "libblkid", "libselinux",
+         "libffi", "libpcre2-8", "libz"],
+    "fontconfig and FreeType": ["libfontconfig", "libfreetype", "libexpat", "libpng16", "libbrotlidec",
+                                "libbrotlicommon"],
+    "Mesa's LLVM (code it compiled and the pages of it in use)": ["libLLVM-15", "libLLVM"],
+    "heap and anonymous memory (thread stacks among it)": ["[heap]", "[anon]"],
+}
+
+
+def resident(pid, program):
+    """Resident KiB by mapping: a library by its name, the program, [heap], [stack], [anon]."""
+    sizes = collections.Counter()
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            parts = line.split()
+            if "-" in parts[0] and not parts[0].endswith(":"):
+                path = parts[5] if len(parts) > 5 else "[anon]"
+                base = os.path.basename(path)
+                if os.path.realpath(path) == os.path.realpath(program):
+                    name = "[program]"
+                elif base.startswith("lib") and ".so" in base:
+                    name = base.split(".so")[0]
+                else:
+                    name = path if path.startswith("[") else base
+            elif parts[0] == "Rss:":
+                sizes[name] += int(parts[1])
+    return sizes
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    programs = [os.path.join(build, "digitshifter"), os.path.join(build, "bench", "imguiTextWindowStockGlfw")]
+    with tempfile.TemporaryDirectory() as workdir:
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                 "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as announced:
+            display = ":" + announced.readline().strip()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE")}
+        env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", MESA_SHADER_CACHE_DIR=os.path.join(workdir, "cache"),
+                   DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
+        os.mkdir(env["MESA_SHADER_CACHE_DIR"])
+        taken = {}
+        try:
+            for program in programs:
+                for warm_up in (True, True, False):
+                    started = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    time.sleep(SETTLE_S)
+                    if not warm_up:
+                        taken[program] = resident(started.pid, program)
+                    started.terminate()
+                    started.wait()
+        finally:
+            bus.terminate()
+            xvfb.terminate()
+    mine, theirs = (taken[program] for program in programs)
+
+    def mib(kib):
+        return f"{kib / 1024:.1f}"
+
+    print(f"Resident, warm cache, {SETTLE_S} s after the start: digitshifter {mib(sum(mine.values()))} MiB, "
+          f"the ImGui text window on stock GLFW {mib(sum(theirs.values()))} MiB.\n")
+    print("| what | digitshifter (MiB) | text window (MiB) | difference (MiB) |")
+    print("|---|---|---|---|")
+    for label, names in GROUPS.items():
+        print(f"| {label} | {mib(sum(mine[n] for n in names))} | {mib(sum(theirs[n] for n in names))} | "
+              f"{sum(mine[n] - theirs[n] for n in names) / 1024:+.1f} |")
+    grouped = {name for names in GROUPS.values() for name in names}
+    rest = [name for name in set(mine) | set(theirs) if name not in grouped]
+    print(f"| the rest (the programs, libstdc++, Mesa, X, ...) | {mib(sum(mine[n] for n in rest))} | "
+          f"{mib(sum(theirs[n] for n in rest))} | {sum(mine[n] - theirs[n] for n in rest) / 1024:+.1f} |")
+    print("\nEvery mapping that differs by 0.1 MiB or more:\n")
+    for name in sorted(set(mine) | set(theirs), key=lambda n: theirs[n] - mine[n]):
+        if abs(mine[name] - theirs[name]) >= 102:
+            print(f"- {name}: {mib(mine[name])} against {mib(theirs[name])}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,123 @@
+"""The accessibility module beside the program is missing, is no module at
+all, or lies in a folder that every user can write to. The window must come
+and work as usual; the program says once on stderr why screen readers cannot
+read it, and ends with status 0 when its window is closed.
+
+usage: missingModule.py DIGITSHIFTER CASE
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
+
+MODULE = "digitshifter-accessibility.so"
+PREFIX = "digitshifter: screen readers cannot read the window: "
+# Generous for a loaded 2-core machine; every wait polls.
+STARTUP_TIMEOUT = 60.0
+EXIT_LIMIT = 5.0
+
+
+def missing(folder, module):
+    pass
+
+
+def unloadable(folder, module):
+    with open(os.path.join(folder, MODULE), "w") as file:
+        file.write("not a shared object\n")
+
+
+def othersCanWrite(folder, module):
+    """The real module, in a folder any user can write to: it is not opened."""
+    shutil.copy2(module, os.path.join(folder, MODULE))
+    os.chmod(folder, 0o777)
+
+
+CASES = {"missing": missing, "unloadable": unloadable, "othersCanWrite": othersCanWrite}
+
+
+def wait_until(probe, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not (result := probe()):
+        if time.monotonic() >= deadline:
+            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.1)
+    return result
+
+
+def main(program, case):
+    workdir = tempfile.mkdtemp(prefix="digitshifter-faults-")
+    display = None
+    process = None
+    try:
+        # A copy of the program alone in a folder: the module is looked for beside it.
+        folder = os.path.join(workdir, "bin")
+        os.mkdir(folder)
+        copy = os.path.join(folder, "digitshifter")
+        shutil.copy2(program, copy)
+        CASES[case](folder, os.path.join(os.path.dirname(program), MODULE))
+        display = XDisplay(workdir, timeout=STARTUP_TIMEOUT)
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY", "XDG_SESSION_TYPE",
+                               "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(DISPLAY=display.name, LIBGL_ALWAYS_SOFTWARE="1")
+        stderr_path = os.path.join(workdir, "stderr.txt")
+        with open(stderr_path, "wb") as stderr:
+            process = subprocess.Popen([copy], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True,
+                                       preexec_fn=die_with_parent)
+
+        def window():
+            if process.poll() is not None:
+                raise Failure(f"the program ended with status {process.returncode} before showing a window")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], env=env,
+                                   capture_output=True, text=True, timeout=STARTUP_TIMEOUT)
+            return found.stdout.split()
+
+        shown = wait_until(window, STARTUP_TIMEOUT, "the window")[0]
+
+        def said():
+            with open(stderr_path, "rb") as text:
+                return text.read().decode("utf-8", "replace")
+
+        # The module is opened once the first picture is up, so the line may come after the map.
+        wait_until(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
+        send_delete_window(display.name, int(shown))
+        try:
+            status = process.wait(timeout=EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still ran {EXIT_LIMIT:.0f} s after its window was closed") from None
+
+        text = said()
+        lines = text.splitlines()
+        problems = []
+        if status != 0:
+            problems.append(f"exit status {status}, not 0")
+        if len(lines) != 1:
+            problems.append(f"{len(lines)} lines on stderr, not one")
+        elif not lines[0].startswith(PREFIX) or MODULE not in lines[0]:
+            problems.append("the line does not say that the module could not be opened")
+        if problems:
+            raise Failure("; ".join(problems) + "\nstderr:\n" + text)
+        print(f"{case}: window shown, closed with status 0; {lines[0]}")
+    finally:
+        if process is not None:
+            end_group(process)
+        if display is not None:
+            display.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(__doc__)
+    try:
+        main(os.path.abspath(sys.argv[1]), sys.argv[2])
+    except Failure as failure:
+        sys.exit(f"FAIL: {failure}")
