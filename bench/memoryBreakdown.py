@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Where digitshifter's memory goes beyond the ImGui text window on stock GLFW.
 
-Starts each program on one Xvfb with one session bus, as windowFigures.sh
+Starts each program on one Xvfb with one session bus, as startupBreakdown.py
 does, with one Mesa shader cache for the run that two first starts of each
 fill (after one, digitshifter still compiled 2 MiB of LLVM code on the next);
 then starts each again, reads /proc/PID/smaps 6 s later (the window
@@ -22,6 +22,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import startupBreakdown  # noqa: E402
 SETTLE_S = 6
 
 GROUPS = {
@@ -63,19 +65,10 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
     programs = [os.path.join(build, "digitshifter"), os.path.join(build, "bench", "imguiTextWindowStockGlfw")]
     with tempfile.TemporaryDirectory() as workdir:
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                 "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as announced:
-            display = ":" + announced.readline().strip()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        display, processes = startupBreakdown.start_desktop(workdir)
         env = {name: value for name, value in os.environ.items()
                if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE")}
-        env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", MESA_SHADER_CACHE_DIR=os.path.join(workdir, "cache"),
-                   DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip())
-        os.mkdir(env["MESA_SHADER_CACHE_DIR"])
+        env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
         taken = {}
         try:
             for program in programs:
@@ -88,8 +81,9 @@ def main():
                     started.terminate()
                     started.wait()
         finally:
-            bus.terminate()
-            xvfb.terminate()
+            for process in processes:
+                process.terminate()
+                process.wait()
     mine, theirs = (taken[program] for program in programs)
 
     def mib(kib):

@@ -17,21 +17,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from faultCase import expect_one_line, run_case, wait_until  # noqa: E402
 from xserver import Failure, XDisplay, die_with_parent, end_group  # noqa: E402
 
 PREFIX = "digitshifter: lost the connection to the display: "
 # Generous for a loaded 2-core machine; every wait polls.
 STARTUP_TIMEOUT = 60.0
 EXIT_LIMIT = 5.0
-
-
-def wait_until(probe, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not (result := probe()):
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.1)
-    return result
 
 
 def plain_environment():
@@ -104,17 +96,8 @@ def main(program, case):
 
         with open(stderr_path, "rb") as said:
             text = said.read().decode("utf-8", "replace")
-        lines = text.splitlines()
-        problems = []
-        if status != 1:
-            problems.append(f"exit status {status}, not 1")
-        if len(lines) != 1 or not text.endswith("\n"):
-            problems.append(f"{len(lines)} lines on stderr, not one")
-        elif not lines[0].startswith(PREFIX) or not lines[0][len(PREFIX):].strip():
-            problems.append("the line is not the prefix followed by a reason")
-        if problems:
-            raise Failure("; ".join(problems) + "\nstderr:\n" + text)
-        print(f"{case} killed: status 1 after {took:.2f} s, {lines[0]}")
+        expect_one_line(text, PREFIX, status, 1)
+        print(f"{case} killed: status 1 after {took:.2f} s, {text.strip()}")
     finally:
         if process is not None:
             end_group(process)
@@ -124,9 +107,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        sys.exit(__doc__)
-    try:
-        main(os.path.abspath(sys.argv[1]), sys.argv[2])
-    except Failure as failure:
-        sys.exit(f"FAIL: {failure}")
+    run_case(__doc__, CASES, main)

@@ -11,10 +11,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from faultCase import expect_one_line, run_case, wait_until  # noqa: E402
 from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
 
 MODULE = "digitshifter-accessibility.so"
@@ -40,15 +40,6 @@ def othersCanWrite(folder, module):
 
 
 CASES = {"missing": missing, "unloadable": unloadable, "othersCanWrite": othersCanWrite}
-
-
-def wait_until(probe, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not (result := probe()):
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.1)
-    return result
 
 
 def main(program, case):
@@ -95,17 +86,8 @@ def main(program, case):
             raise Failure(f"the program still ran {EXIT_LIMIT:.0f} s after its window was closed") from None
 
         text = said()
-        lines = text.splitlines()
-        problems = []
-        if status != 0:
-            problems.append(f"exit status {status}, not 0")
-        if len(lines) != 1:
-            problems.append(f"{len(lines)} lines on stderr, not one")
-        elif not lines[0].startswith(PREFIX) or MODULE not in lines[0]:
-            problems.append("the line does not say that the module could not be opened")
-        if problems:
-            raise Failure("; ".join(problems) + "\nstderr:\n" + text)
-        print(f"{case}: window shown, closed with status 0; {lines[0]}")
+        expect_one_line(text, PREFIX, status, 0, naming=MODULE)
+        print(f"{case}: window shown, closed with status 0; {text.strip()}")
     finally:
         if process is not None:
             end_group(process)
@@ -115,9 +97,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        sys.exit(__doc__)
-    try:
-        main(os.path.abspath(sys.argv[1]), sys.argv[2])
-    except Failure as failure:
-        sys.exit(f"FAIL: {failure}")
+    run_case(__doc__, CASES, main)

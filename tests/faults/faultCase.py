@@ -1,0 +1,46 @@
+"""What the fault scripts share: polling with a limit, the check of the one
+line a program must say on stderr, and the command line PROGRAM CASE."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xserver import Failure  # noqa: E402
+
+
+def wait_until(probe, timeout, what, every=0.1):
+    """probe()'s first true result, polled every `every` s; Failure after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while not (result := probe()):
+        if time.monotonic() >= deadline:
+            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
+        time.sleep(every)
+    return result
+
+
+def expect_one_line(text, prefix, status, wanted_status, naming=""):
+    """Failure unless the program ended with `wanted_status` and said on stderr one line
+    that starts with `prefix`, goes on with a reason and names `naming`."""
+    lines = text.splitlines()
+    problems = []
+    if status != wanted_status:
+        problems.append(f"exit status {status}, not {wanted_status}")
+    if len(lines) != 1 or not text.endswith("\n"):
+        problems.append(f"{len(lines)} lines on stderr, not one")
+    elif not lines[0].startswith(prefix) or not lines[0][len(prefix):].strip():
+        problems.append("the line is not the prefix followed by a reason")
+    elif naming not in lines[0]:
+        problems.append(f"the line does not name {naming}")
+    if problems:
+        raise Failure("; ".join(problems) + "\nstderr:\n" + text)
+
+
+def run_case(doc, cases, main):
+    """main(PROGRAM, CASE) from the command line; a Failure is FAIL: and status 1."""
+    if len(sys.argv) != 3 or sys.argv[2] not in cases:
+        sys.exit(doc)
+    try:
+        main(os.path.abspath(sys.argv[1]), sys.argv[2])
+    except Failure as failure:
+        sys.exit(f"FAIL: {failure}")
