@@ -8,16 +8,12 @@
 #include <cstring>
 
 #include "baselineWindow.hpp"
+#include "clearWindow.hpp"
 
 namespace {
 
 void draw(GLFWwindow* window) {
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.06f, 0.06f, 0.06f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    bench::clearWindow(window, 0.06f);
     glfwSwapBuffers(window);
     STARTUP_MARK("buffers swapped");
 }

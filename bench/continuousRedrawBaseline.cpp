@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#include "imguiFrame.hpp"
+
 int main() {
     if (glfwInit() == GLFW_FALSE) return 1;
     GLFWwindow* window = glfwCreateWindow(353, 234, "continuous redraw", nullptr, nullptr);
@@ -20,24 +22,12 @@ int main() {
 
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
-        ImGui_ImplOpenGL2_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##content", nullptr, ImGuiWindowFlags_NoDecoration);
+        bench::beginImGuiFrame("##content");
         for (const char* text : {"Errors will appear here", "Current Values", "X: 1", "N: 1"})
             ImGui::TextUnformatted(text);
         ImGui::Button("Run", ImVec2(-1, 0));
         ImGui::TextUnformatted("Result will appear here");
-        ImGui::End();
-        ImGui::Render();
-        int width = 0;
-        int height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        glViewport(0, 0, width, height);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        bench::drawImGuiFrame(window, 0.0f);
         glfwSwapBuffers(window);
     }
     ImGui_ImplOpenGL2_Shutdown();

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include "baselineWindow.hpp"
+#include "imguiFrame.hpp"
 
 namespace {
 
@@ -32,23 +33,10 @@ void refresh() { framesLeft = std::max(framesLeft, 1); }
 void wake() { framesLeft = 2; }
 
 void drawFrame(GLFWwindow* window) {
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("##text", nullptr, ImGuiWindowFlags_NoDecoration);
+    bench::beginImGuiFrame("##text");
     for (const char* line : {"First line of text", "Second line", "Third line", "Fourth line", "Fifth line"})
         ImGui::TextUnformatted(line);
-    ImGui::End();
-    ImGui::Render();
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.06f, 0.06f, 0.06f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    bench::drawImGuiFrame(window, 0.06f);
     glfwSwapBuffers(window);
     STARTUP_MARK("buffers swapped");
 }
