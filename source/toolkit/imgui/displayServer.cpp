@@ -88,6 +88,8 @@ std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(con
         if (startGlfwOn(GLFW_PLATFORM_WAYLAND)) return makeWaylandDisplay();
     }
     // With no display named at all, X11's complaint is the one to show.
+    // The input method waits for the first picture (firstPictureShown).
+    glfwInitHint(GLFW_X11_INPUT_METHOD_LATER, GLFW_TRUE);
     if ((!wayland || isSet("DISPLAY")) && startGlfwOn(GLFW_PLATFORM_X11)) return makeX11Display();
     return lastGlfwError;
 }

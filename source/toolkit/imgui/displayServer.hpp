@@ -50,6 +50,11 @@ public:
     // final size.
     virtual bool firstBufferKeepsOpeningSize() const = 0;
 
+    // The first picture is up: what the window can do without until then is
+    // opened now (X11's input method, whose Compose table takes milliseconds
+    // to read; a key that comes first opens it at once).
+    virtual void firstPictureShown() = 0;
+
     // Whether buffer swaps wait for the screen: where a hidden window gets no
     // frame events (Wayland), a waiting swap would stall the loop for good.
     virtual int swapInterval() const = 0;

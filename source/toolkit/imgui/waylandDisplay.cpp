@@ -144,6 +144,9 @@ public:
 
     int swapInterval() const override { return 0; }
 
+    // GLFW reads no input method on Wayland.
+    void firstPictureShown() override {}
+
     // A failed read leaves its error on the display; a failed write may
     // not (libwayland keeps EPIPE for the reads that may still come), but
     // fails again.

@@ -212,7 +212,7 @@ std::optional<std::string> Window::showAndRun() {
         glfwShowWindow(window);
         STARTUP_MARK("window shown");
         state.shown = true;
-        bool accessibilityStarted = false;
+        bool firstPictureShown = false;
 
         const auto uiQueue = application_.uiQueue();
         uiQueue->setWaker(imgui::wakeDisplayServer);
@@ -222,11 +222,14 @@ std::optional<std::string> Window::showAndRun() {
             bool timedOut = false;
             if (framesLeft == 0 && !input.waiting()) {
                 // The first time there is nothing to draw, the first picture is
-                // up: loading the layer and its libraries then delays nothing.
-                if (!std::exchange(accessibilityStarted, true)) {
+                // up: loading the accessibility layer and its libraries, and
+                // opening the input method, then delay nothing.
+                if (!std::exchange(firstPictureShown, true)) {
                     STARTUP_MARK("accessibility opening");
                     accessible.start(application_);
                     STARTUP_MARK("accessibility started");
+                    displayServer->firstPictureShown();
+                    STARTUP_MARK("input method opened");
                 }
                 timedOut = displayServer->wait(imgui::sleepLimit(state));
             }

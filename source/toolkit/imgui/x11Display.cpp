@@ -70,6 +70,8 @@ public:
 
     int swapInterval() const override { return 1; }
 
+    void firstPictureShown() override { glfwOpenX11InputMethod(); }
+
     // The IO error handler has ended the process before anything could ask.
     std::optional<std::string> lostConnection() override { return std::nullopt; }
 

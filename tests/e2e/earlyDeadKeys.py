@@ -1,0 +1,39 @@
+"""A dead key composes however early it is typed: the X input method that
+glfwInit leaves for later (it reads the Compose table) is opened by the first
+key, or when the program asks, and a window that took the keyboard before
+then is told to its input context. Runs earlyDeadKeys at one of its moments
+on a private Xvfb under the German layout, whose dead acute and e make é.
+
+usage: earlyDeadKeys.py EARLYDEADKEYS MOMENT
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xserver import XDisplay  # noqa: E402
+
+
+def main(program, moment):
+    with tempfile.TemporaryDirectory() as workdir, XDisplay(workdir) as display:
+        # Composing follows the locale; C.UTF-8 reads the same table a person's UTF-8 locale does.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "WAYLAND_DISPLAY"}
+        env.update(DISPLAY=display.name, LANG="C.UTF-8")
+        subprocess.run(["setxkbmap", "de"], env=env, check=True, timeout=30)
+        done = subprocess.run([program, moment], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60)
+    got = done.stdout.decode("utf-8", "replace").strip()
+    if done.returncode != 0 or got != "é":
+        print(f"{moment}: the window got {got!r}, not 'é' (status {done.returncode})\n"
+              f"{done.stderr.decode('utf-8', 'replace')}", file=sys.stderr)
+        return 1
+    print(f"{moment}: é")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(*sys.argv[1:]))
