@@ -11,6 +11,8 @@ struct Frame {
     // was complete somewhere from earliestMs to ms.
     double ms = 0;
     double earliestMs = 0;
+    // The measured program's CPU time at ms, where the watcher was told whose.
+    double cpuMs = -1;
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row

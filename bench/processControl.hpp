@@ -30,11 +30,11 @@ void endProcess(pid_t pid, int graceMs);
 
 bool stillRunning(pid_t pid);
 
-// User plus system time of all the process's threads, in seconds.
-double cpuSeconds(pid_t pid);
-// Time on a CPU of the threads that the process has now, in milliseconds, from the
-// scheduler's nanosecond count (finer than the clock ticks of cpuSeconds).
-double runningThreadsCpuMs(pid_t pid);
+// Time on a CPU of all the process's threads so far, those that have ended
+// too, in milliseconds: its CPU clock, which counts nanoseconds (/proc's
+// per-thread counts lose the threads that ended, its totals count 10 ms ticks).
+// Negative once the process is gone.
+double processCpuMs(pid_t pid);
 // Resident memory in KiB.
 long residentKiB(pid_t pid);
 // Whether a shared library whose file name starts with prefix is mapped into the process.

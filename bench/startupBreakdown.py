@@ -69,6 +69,7 @@ ASIDE = [
     ("bus connection taken (on the main thread) → the portal's answer", "session bus connected", "portal answered"),
     ("after the map: first right picture → the accessibility module opened", "first right", "accessibility opening"),
     ("after the map: opening the accessibility module", "accessibility opening", "accessibility started"),
+    ("after the map: opening the X input method", "accessibility started", "input method opened"),
     ("after the map: shown → first frame of the loop drawn", "window shown", "shown frame drawn"),
     ("after the map: that frame drawn → first right picture", "shown frame drawn", "first right"),
 ]
@@ -116,6 +117,7 @@ ON_WAYLAND = {
     "after the map: first right picture → the accessibility module opened":
         "after the show: last frame → the accessibility module opened",
     "after the map: opening the accessibility module": "after the show: opening the accessibility module",
+    "after the map: opening the X input method": "after the show: opening the X input method (none on Wayland)",
     "after the map: shown → first frame of the loop drawn": "after the show: first frame of the loop drawn",
     "after the map: that frame drawn → first right picture": "after the show: that frame drawn → last frame",
 }

@@ -85,6 +85,7 @@ class Frames:
         self.buffer_size = {}  # wl_buffer id → (width, height), for shared-memory buffers
         self.attached = {}  # wl_surface id → the buffer attached since its last commit
         self.sizes = []  # the buffer size of each frame of the toplevel, (width, height)
+        self.cpu = []  # the client's CPU time (ms) as each frame was read from its log
 
     def feed(self, line):
         found = REQUEST.match(line)
@@ -121,21 +122,11 @@ class Frames:
 
 
 def cpu_ms(pid):
-    """Time on a CPU of the process's threads, from the scheduler's ns."""
-    total = 0
-    for thread in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{thread}/schedstat") as file:
-                total += int(file.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e6
-
-
-def cpu_ticks_s(pid):
-    with open(f"/proc/{pid}/stat") as file:
-        fields = file.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """Time on a CPU of all the process's threads so far, those that ended too:
+    its CPU clock, in ns, the clock id built as clock_getcpuclockid builds it
+    (/proc's per-thread counts lose the threads that ended, its totals count
+    10 ms ticks)."""
+    return time.clock_gettime_ns(((~pid) << 3) | 2) / 1e6
 
 
 def wake_ups(pid):
@@ -206,6 +197,9 @@ def watch_frames(pid, name, errors):
             partial = lines.pop()
             for line in lines:
                 frames.feed(line)
+            # Read within 5 ms of the commit: the poll's period.
+            if len(frames.cpu) < len(frames.committed):
+                frames.cpu += [cpu_ms(pid)] * (len(frames.committed) - len(frames.cpu))
             if frames.committed and since(frames.committed[-1], realtime_us() % WRAP_US) >= QUIET_MS:
                 return frames
             if os.waitpid(pid, os.WNOHANG)[0] == pid:
@@ -239,7 +233,8 @@ def timed_start(command, env, workdir):
             "frames": len(frames.committed),
             # 1 where the first frame was drawn for another size than the settled one
             "firstFrameMisfit": int(frames.sizes[0] != frames.sizes[-1]),
-            "cpuMs": cpu_ms(pid),
+            "cpuMs": frames.cpu[-1],
+            "cpuSettledMs": cpu_ms(pid),
         }
     finally:
         end(pid)
@@ -253,10 +248,10 @@ def idle_run(command, env, workdir):
         time.sleep(max(0.0, IDLE_AFTER_S - (realtime_us() - exec_us) / 1e6))
         if os.waitpid(pid, os.WNOHANG)[0] == pid:
             raise RuntimeError(f"{command[0]} ended while idling")
-        woke, cpu = wake_ups(pid), cpu_ticks_s(pid)
+        woke, cpu = wake_ups(pid), cpu_ms(pid)
         time.sleep(IDLE_SECONDS)
         return {"wakeUps": wake_ups(pid) - woke,
-                "idleCpuPercent": 100 * (cpu_ticks_s(pid) - cpu) / IDLE_SECONDS,
+                "idleCpuPercent": (cpu_ms(pid) - cpu) / 10 / IDLE_SECONDS,
                 "rssMiB": rss_mib(pid)}
     finally:
         end(pid)
@@ -367,7 +362,7 @@ def main():
     print(f"Median (min–max) of {runs} start-ups and {idle_runs} idle runs:\n")
     headings = ["program", "exec → first request (ms)", "exec → first frame committed (ms)",
                 "exec → last frame before settling (ms)", "frames by then",
-                "first frames of another size than the last", "CPU time by then (ms)",
+                "first frames of another size than the last", "CPU time by then (ms)", "CPU time once settled (ms)",
                 "UI thread's wake-ups in 5 s idle", "idle CPU (one core)", "RSS (MiB)"]
     print("| " + " | ".join(headings) + " |")
     print("|" + "---|" * len(headings))
@@ -375,7 +370,8 @@ def main():
         cells = [name, figure(column(taken, name, "connectedMs")), figure(column(taken, name, "firstFrameMs")),
                  figure(column(taken, name, "settledFrameMs")), figure(column(taken, name, "frames"), 0),
                  f"{sum(column(taken, name, 'firstFrameMisfit'))} of {len(taken[name])}",
-                 figure(column(taken, name, "cpuMs"), 0), figure(column(idled, name, "wakeUps"), 0),
+                 figure(column(taken, name, "cpuMs"), 0), figure(column(taken, name, "cpuSettledMs"), 0),
+                 figure(column(idled, name, "wakeUps"), 0),
                  figure(column(idled, name, "idleCpuPercent")) + " %", figure(column(idled, name, "rssMiB"))]
         print("| " + " | ".join(cells) + " |")
     print("\nEach ÷ the bare window of its round, median (min–max), then run by run:\n")

@@ -72,14 +72,14 @@ function runsWith(name, key, limit,    i, n, k) {
 }
 
 END {
-    print "| program | Mesa front end | exec → window mapped (ms) | exec → first right picture (ms) | runs that showed a wrong picture | CPU time by then (ms) | idle CPU (one core) | RSS (MiB) |"
-    print "|---|---|---|---|---|---|---|---|"
+    print "| program | Mesa front end | exec → window mapped (ms) | exec → first right picture (ms) | runs that showed a wrong picture | CPU time by then (ms) | CPU time once settled (ms) | idle CPU (one core) | RSS (MiB) |"
+    print "|---|---|---|---|---|---|---|---|---|"
     for (p = 1; p <= programs; ++p) {
         name = order[p]
-        printf "| %s | %s | %s | %s | %s | %s | %s %% | %s |\n", name, value[name, "mesa", 1],
+        printf "| %s | %s | %s | %s | %s | %s | %s | %s %% | %s |\n", name, value[name, "mesa", 1],
             figure(name, "execToMapMs", 1), figure(name, "execToFirstRightMs", 1),
-            runsWith(name, "wrongPictures", 0), figure(name, "cpuToSettledMs", 0),
-            figure(name, "idleCpuPercent", 1), figure(name, "rssMiB", 1)
+            runsWith(name, "wrongPictures", 0), figure(name, "cpuToFirstRightMs", 0),
+            figure(name, "cpuToSettledMs", 0), figure(name, "idleCpuPercent", 1), figure(name, "rssMiB", 1)
     }
 
     header = 0
@@ -88,7 +88,7 @@ END {
         other = baseline[b]
         if (other == "" || !(other in runs)) continue
         pairs = ratios(other, "execToFirstRightMs")
-        ratios(other, "cpuToSettledMs")
+        ratios(other, "cpuToFirstRightMs")
         ratios(other, "rssMiB")
         if (!header) {
             printf "\n%s ÷ each, run by run, median (min–max):\n\n", program
@@ -97,7 +97,7 @@ END {
             header = 1
         }
         printf "| %s | %d | %s | %s | %s |\n", other, pairs, figure("ratio" other, "execToFirstRightMs", 2),
-            figure("ratio" other, "cpuToSettledMs", 2), figure("ratio" other, "rssMiB", 2)
+            figure("ratio" other, "cpuToFirstRightMs", 2), figure("ratio" other, "rssMiB", 2)
         listed[b] = ""
         for (i = 1; i <= pairs; ++i)
             listed[b] = listed[b] (i > 1 ? ", " : "") sprintf("%.2f", value["ratio" other, "execToFirstRightMs", i])

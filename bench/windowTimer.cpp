@@ -214,6 +214,7 @@ std::string measure(const options& chosen) {
     // Pointing at nothing, so that no control starts highlighted.
     watcher.parkPointer();
     const startedProgram program = startProgram(chosen.command, display, chosen.errorsTo);
+    watcher.timeCpuOf(program.pid);
     struct ender {
         pid_t pid;
         ~ender() { endProcess(pid, 2000); }
@@ -230,17 +231,17 @@ std::string measure(const options& chosen) {
     // Copied now: pictures taken later may move the frames in memory.
     const double firstRightMs = first.first->ms;
     const double firstRightEarliestMs = first.first->earliestMs;
+    const double cpuToFirstRight = first.first->cpuMs;
     const std::size_t startFrames = watcher.frames().size();
     if (!chosen.saveDir.empty()) {
         settled.savePpm(chosen.saveDir + "/start-settled.ppm");
         saveFrames(chosen.saveDir, "start", watcher.frames(), 0, program.execMs);
     }
 
-    const double cpuToSettled = runningThreadsCpuMs(program.pid);
-    const double cpuBefore = cpuSeconds(program.pid);
+    const double cpuToSettled = processCpuMs(program.pid);
     const long damageBefore = watcher.damageCount();
     hold(watcher, chosen.idleSeconds * 1000);
-    const double idleCpu = 100 * (cpuSeconds(program.pid) - cpuBefore) / std::max(chosen.idleSeconds, 1e-9);
+    const double idleCpu = (processCpuMs(program.pid) - cpuToSettled) / 10 / std::max(chosen.idleSeconds, 1e-9);
     const long idleDamage = watcher.damageCount() - damageBefore;
     const long rss = residentKiB(program.pid);
 
@@ -252,6 +253,7 @@ std::string measure(const options& chosen) {
                        "\tblankPictures=" + std::to_string(first.blank) +
                        "\twrongPictures=" + std::to_string(first.wrong) +
                        "\tfirstRightUncertaintyMs=" + fixed(firstRightMs - firstRightEarliestMs, 2) +
+                       "\tcpuToFirstRightMs=" + fixed(cpuToFirstRight, 1) +
                        "\tcpuToSettledMs=" + fixed(cpuToSettled, 1) +
                        (chosen.idleSeconds > 0 ? "\tidleCpuPercent=" + fixed(idleCpu, 1) +
                                                      "\tidleDamage=" + std::to_string(idleDamage)

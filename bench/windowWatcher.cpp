@@ -107,6 +107,8 @@ void WindowWatcher::handle(XEvent& event) {
 // means the picture may already show that later drawing: it is then dated at the
 // end of the read, and read again.
 void WindowWatcher::takeFrames(double triggerMs) {
+    const auto cpuNow = [this] { return measured_ > 0 ? processCpuMs(measured_) : -1; };
+    double cpuWhenDated = cpuNow();
     for (;;) {
         XDamageSubtract(display_, damages_.at(window_), 0, 0);
         Frame frame = grab();
@@ -114,6 +116,8 @@ void WindowWatcher::takeFrames(double triggerMs) {
         const bool interrupted = takeQueuedDamage();
         frame.ms = interrupted ? readMs : triggerMs;
         frame.earliestMs = triggerMs;
+        if (interrupted) cpuWhenDated = cpuNow();
+        frame.cpuMs = cpuWhenDated;
         if (!frame.empty() && (frames_.empty() || !frame.samePicture(frames_.back())))
             frames_.push_back(std::move(frame));
         if (!interrupted) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <map>
 #include <string>
@@ -27,6 +28,9 @@ public:
     bool recordUntilSettled(double quietMs, double deadlineMs);
     // Goes on recording until the given time.
     void recordUntil(double untilMs);
+
+    // Dates each picture with this process's CPU time too.
+    void timeCpuOf(pid_t pid) { measured_ = pid; }
 
     // Every distinct picture since the window was mapped, in order.
     const std::vector<Frame>& frames() const { return frames_; }
@@ -54,4 +58,5 @@ private:
     std::map<::Window, unsigned long> damages_;
     std::vector<Frame> frames_;
     long damageCount_ = 0;
+    pid_t measured_ = -1;
 };
