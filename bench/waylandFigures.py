@@ -85,7 +85,7 @@ class Frames:
         self.buffer_size = {}  # wl_buffer id → (width, height), for shared-memory buffers
         self.attached = {}  # wl_surface id → the buffer attached since its last commit
         self.sizes = []  # the buffer size of each frame of the toplevel, (width, height)
-        self.cpu = []  # the client's CPU time (ms) as each frame was read from its log
+        self.last_cpu_ms = None  # the client's CPU time as its last frame was read from its log
 
     def feed(self, line):
         found = REQUEST.match(line)
@@ -195,11 +195,12 @@ def watch_frames(pid, name, errors):
             chunk = log.read()
             lines = (partial + chunk).split("\n")
             partial = lines.pop()
+            committed = len(frames.committed)
             for line in lines:
                 frames.feed(line)
             # Read within 5 ms of the commit: the poll's period.
-            if len(frames.cpu) < len(frames.committed):
-                frames.cpu += [cpu_ms(pid)] * (len(frames.committed) - len(frames.cpu))
+            if len(frames.committed) > committed:
+                frames.last_cpu_ms = cpu_ms(pid)
             if frames.committed and since(frames.committed[-1], realtime_us() % WRAP_US) >= QUIET_MS:
                 return frames
             if os.waitpid(pid, os.WNOHANG)[0] == pid:
@@ -233,7 +234,7 @@ def timed_start(command, env, workdir):
             "frames": len(frames.committed),
             # 1 where the first frame was drawn for another size than the settled one
             "firstFrameMisfit": int(frames.sizes[0] != frames.sizes[-1]),
-            "cpuMs": frames.cpu[-1],
+            "cpuMs": frames.last_cpu_ms,
             "cpuSettledMs": cpu_ms(pid),
         }
     finally:

@@ -10,6 +10,8 @@
 #include <GLFW/glfw3native.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <functional>
@@ -22,15 +24,8 @@ std::string typed;
 bool focused = false;
 
 void appendUtf8(GLFWwindow*, unsigned codepoint) {
-    if (codepoint < 0x80) {
-        typed += static_cast<char>(codepoint);
-    } else if (codepoint < 0x800) {
-        typed += static_cast<char>(0xC0 | (codepoint >> 6));
-        typed += static_cast<char>(0x80 | (codepoint & 0x3F));
-    } else {
-        // The cases type nothing beyond the Latin supplement.
-        typed += '?';
-    }
+    char text[5];
+    typed += ImTextCharToUtf8(text, codepoint);
 }
 
 void noteFocus(GLFWwindow*, int isFocused) { focused = isFocused == GLFW_TRUE; }

@@ -1,12 +1,40 @@
-"""What the fault scripts share: polling with a limit, the check of the one
+"""What the fault scripts share: starting the program and ending what a case
+started, polling with a limit, waiting for its exit, the check of the one
 line a program must say on stderr, and the command line PROGRAM CASE."""
 
 import os
+import shutil
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure  # noqa: E402
+from xserver import Failure, die_with_parent, end_group  # noqa: E402
+
+
+def start_program(command, env, workdir, stderr_path):
+    """The program in a session of its own, its stderr into stderr_path."""
+    with open(stderr_path, "wb") as stderr:
+        return subprocess.Popen(command, env=env, cwd=workdir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True,
+                                preexec_fn=die_with_parent)
+
+
+def exit_status(process, limit, after):
+    """The program's exit status; Failure when it still runs `limit` s on, `after` something."""
+    try:
+        return process.wait(timeout=limit)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program still ran {limit:.0f} s after {after}") from None
+
+
+def tear_down(process, display, workdir):
+    """Ends the program and the display a case started, and removes its folder."""
+    if process is not None:
+        end_group(process)
+    if display is not None:
+        display.close()
+    shutil.rmtree(workdir, ignore_errors=True)
 
 
 def wait_until(probe, timeout, what, every=0.1):

@@ -7,7 +7,6 @@ usage: lostDisplay.py DIGITSHIFTER CASE
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -17,8 +16,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from faultCase import expect_one_line, run_case, wait_until  # noqa: E402
-from xserver import Failure, XDisplay, die_with_parent, end_group  # noqa: E402
+from faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until  # noqa: E402
+from xserver import Failure, XDisplay  # noqa: E402
 
 PREFIX = "digitshifter: lost the connection to the display: "
 # Generous for a loaded 2-core machine; every wait polls.
@@ -75,10 +74,7 @@ def main(program, case):
     process = None
     try:
         display = CASES[case](workdir)
-        with open(stderr_path, "wb") as stderr:
-            process = subprocess.Popen([program], env=display.env, cwd=workdir, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True,
-                                       preexec_fn=die_with_parent)
+        process = start_program([program], display.env, workdir, stderr_path)
 
         def shown():
             if process.poll() is not None:
@@ -88,10 +84,7 @@ def main(program, case):
         wait_until(shown, STARTUP_TIMEOUT, "the window")
         os.killpg(display.process.pid, signal.SIGKILL)
         killed_at = time.monotonic()
-        try:
-            status = process.wait(timeout=EXIT_LIMIT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program still ran {EXIT_LIMIT:.0f} s after its display was killed") from None
+        status = exit_status(process, EXIT_LIMIT, "its display was killed")
         took = time.monotonic() - killed_at
 
         with open(stderr_path, "rb") as said:
@@ -99,11 +92,7 @@ def main(program, case):
         expect_one_line(text, PREFIX, status, 1)
         print(f"{case} killed: status 1 after {took:.2f} s, {text.strip()}")
     finally:
-        if process is not None:
-            end_group(process)
-        if display is not None:
-            display.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        tear_down(process, display, workdir)
 
 
 if __name__ == "__main__":

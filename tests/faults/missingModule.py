@@ -14,8 +14,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from faultCase import expect_one_line, run_case, wait_until  # noqa: E402
-from xserver import Failure, XDisplay, die_with_parent, end_group, send_delete_window  # noqa: E402
+from faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until  # noqa: E402
+from xserver import Failure, XDisplay, send_delete_window  # noqa: E402
 
 MODULE = "digitshifter-accessibility.so"
 PREFIX = "digitshifter: screen readers cannot read the window: "
@@ -59,10 +59,7 @@ def main(program, case):
                                "DBUS_SESSION_BUS_ADDRESS")}
         env.update(DISPLAY=display.name, LIBGL_ALWAYS_SOFTWARE="1")
         stderr_path = os.path.join(workdir, "stderr.txt")
-        with open(stderr_path, "wb") as stderr:
-            process = subprocess.Popen([copy], env=env, cwd=workdir, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True,
-                                       preexec_fn=die_with_parent)
+        process = start_program([copy], env, workdir, stderr_path)
 
         def window():
             if process.poll() is not None:
@@ -80,20 +77,13 @@ def main(program, case):
         # The module is opened once the first picture is up, so the line may come after the map.
         wait_until(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
         send_delete_window(display.name, int(shown))
-        try:
-            status = process.wait(timeout=EXIT_LIMIT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program still ran {EXIT_LIMIT:.0f} s after its window was closed") from None
+        status = exit_status(process, EXIT_LIMIT, "its window was closed")
 
         text = said()
         expect_one_line(text, PREFIX, status, 0, naming=MODULE)
         print(f"{case}: window shown, closed with status 0; {text.strip()}")
     finally:
-        if process is not None:
-            end_group(process)
-        if display is not None:
-            display.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        tear_down(process, display, workdir)
 
 
 if __name__ == "__main__":
