@@ -14,7 +14,7 @@
 #include "calculator/runControl.hpp"
 #include "parasitic.hpp"
 #include "toolkit/application.hpp"
-#include "toolkit/label.hpp"
+#include "toolkit/widgets/label.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "calculator/setValue.hpp"
-#include "toolkit/entry.hpp"
-#include "toolkit/label.hpp"
+#include "toolkit/widgets/entry.hpp"
+#include "toolkit/widgets/label.hpp"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "toolkit/application.hpp"
-#include "toolkit/button.hpp"
-#include "toolkit/entry.hpp"
+#include "toolkit/widgets/button.hpp"
+#include "toolkit/widgets/entry.hpp"
 #include "toolkit/focusChain.hpp"
-#include "toolkit/grid.hpp"
+#include "toolkit/widgets/grid.hpp"
 #include "toolkit/keyboardCommands.hpp"
-#include "toolkit/label.hpp"
-#include "toolkit/spacer.hpp"
-#include "toolkit/verticalBox.hpp"
-#include "toolkit/window.hpp"
+#include "toolkit/widgets/label.hpp"
+#include "toolkit/widgets/spacer.hpp"
+#include "toolkit/widgets/verticalBox.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "toolkit/application.hpp"
-#include "toolkit/entry.hpp"
+#include "toolkit/widgets/entry.hpp"
 #include "toolkit/entryEditing.hpp"
 #include "toolkit/keyboardCommands.hpp"
-#include "toolkit/label.hpp"
-#include "toolkit/popupMenu.hpp"
-#include "toolkit/window.hpp"
+#include "toolkit/widgets/label.hpp"
+#include "toolkit/widgets/popupMenu.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "calculator/runControl.hpp"
 #include "calculator/setValue.hpp"
 #include "parasitic.hpp"
-#include "toolkit/entry.hpp"
+#include "toolkit/widgets/entry.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "calculator/setValue.hpp"
-#include "toolkit/entry.hpp"
-#include "toolkit/label.hpp"
+#include "toolkit/widgets/entry.hpp"
+#include "toolkit/widgets/label.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolkit/application.hpp"
-#include "toolkit/label.hpp"
+#include "toolkit/widgets/label.hpp"
 #include "values.hpp"
 
 // getPara's shape; tests put a slow search in its place.

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "toolkit/entry.hpp"
-#include "toolkit/label.hpp"
+#include "toolkit/widgets/entry.hpp"
+#include "toolkit/widgets/label.hpp"
 #include "values.hpp"
 
 // Stores the text's value in values.x (isX) or values.n and shows "No Errors";

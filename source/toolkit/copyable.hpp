@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 
 namespace toolkit {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "popupMenu.hpp"
+#include "toolkit/widgets/popupMenu.hpp"
 
 namespace toolkit {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 
 namespace toolkit {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "widget.hpp"
+#include "toolkit/widgets/widget.hpp"
 
 namespace toolkit {
 

@@ -1,8 +1,8 @@
 #include "keyboardCommands.hpp"
 
 #include "focusChain.hpp"
-#include "visitWidget.hpp"
-#include "window.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace toolkit {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "inputTrickle.hpp"
-#include "widget.hpp"
+#include "toolkit/widgets/widget.hpp"
 
 namespace toolkit {
 

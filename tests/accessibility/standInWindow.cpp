@@ -33,15 +33,15 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/atk/accessibility.hpp"
-#include "toolkit/button.hpp"
-#include "toolkit/entry.hpp"
-#include "toolkit/grid.hpp"
+#include "toolkit/widgets/button.hpp"
+#include "toolkit/widgets/entry.hpp"
+#include "toolkit/widgets/grid.hpp"
 #include "toolkit/keyboardCommands.hpp"
-#include "toolkit/label.hpp"
-#include "toolkit/popupMenu.hpp"
-#include "toolkit/spacer.hpp"
-#include "toolkit/verticalBox.hpp"
-#include "toolkit/window.hpp"
+#include "toolkit/widgets/label.hpp"
+#include "toolkit/widgets/popupMenu.hpp"
+#include "toolkit/widgets/spacer.hpp"
+#include "toolkit/widgets/verticalBox.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "../application.hpp"
-#include "../entry.hpp"
-#include "../popupMenu.hpp"
-#include "../widget.hpp"
-#include "../window.hpp"
+#include "toolkit/widgets/entry.hpp"
+#include "toolkit/widgets/popupMenu.hpp"
+#include "toolkit/widgets/widget.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace toolkit::atk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "../visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 #include "tellChanges.hpp"
 #include "textSegments.hpp"
 

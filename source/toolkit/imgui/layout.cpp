@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 #include "entryClipboard.hpp"
 
 namespace toolkit::imgui {

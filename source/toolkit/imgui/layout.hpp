@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../popupMenu.hpp"
-#include "../widget.hpp"
+#include "toolkit/widgets/popupMenu.hpp"
+#include "toolkit/widgets/widget.hpp"
 
 namespace toolkit {
 class Entry;

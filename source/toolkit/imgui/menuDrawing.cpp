@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../entryEditing.hpp"
-#include "../visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 
 namespace toolkit::imgui {
 

@@ -3,7 +3,7 @@
 // chosen command carried out on the menu's owner.
 #pragma once
 
-#include "../window.hpp"
+#include "toolkit/widgets/window.hpp"
 #include "layout.hpp"
 
 namespace toolkit::imgui {

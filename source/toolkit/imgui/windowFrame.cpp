@@ -13,7 +13,7 @@
 #include "../copyable.hpp"
 #include "../keyboardCommands.hpp"
 #include "../startupMarks.hpp"
-#include "../visitWidget.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 #include "menuDrawing.hpp"
 
 namespace toolkit::imgui {

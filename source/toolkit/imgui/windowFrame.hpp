@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "../window.hpp"
+#include "toolkit/widgets/window.hpp"
 #include "layout.hpp"
 #include "windowInput.hpp"
 

@@ -17,7 +17,7 @@
 #include "../focusChain.hpp"
 #include "../pastedText.hpp"
 #include "../startupMarks.hpp"
-#include "../window.hpp"
+#include "toolkit/widgets/window.hpp"
 #include "accessibleWindow.hpp"
 #include "contextCreation.hpp"
 #include "displayServer.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "application.hpp"
+#include "toolkit/application.hpp"
 #include "popupMenu.hpp"
 #include "widget.hpp"
 
