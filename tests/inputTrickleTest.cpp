@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/inputTrickle.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "toolkit/pastedText.hpp"
+#include "toolkit/input/pastedText.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/widgets/entry.hpp"
-#include "toolkit/entryEditing.hpp"
-#include "toolkit/keyboardCommands.hpp"
+#include "toolkit/input/entryEditing.hpp"
+#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/window.hpp"

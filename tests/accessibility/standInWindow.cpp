@@ -36,7 +36,7 @@
 #include "toolkit/widgets/button.hpp"
 #include "toolkit/widgets/entry.hpp"
 #include "toolkit/widgets/grid.hpp"
-#include "toolkit/keyboardCommands.hpp"
+#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/spacer.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "../atk/accessibility.hpp"
-#include "../inputTrickle.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 #include "displayServer.hpp"
 #include "layout.hpp"
 

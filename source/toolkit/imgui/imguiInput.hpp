@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "../inputTrickle.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 
 namespace toolkit::imgui {
 

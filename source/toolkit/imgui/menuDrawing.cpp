@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "../entryEditing.hpp"
+#include "toolkit/input/entryEditing.hpp"
 #include "toolkit/widgets/visitWidget.hpp"
 
 namespace toolkit::imgui {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "../copyable.hpp"
-#include "../keyboardCommands.hpp"
+#include "toolkit/input/copyable.hpp"
+#include "toolkit/input/keyboardCommands.hpp"
 #include "../startupMarks.hpp"
 #include "toolkit/widgets/visitWidget.hpp"
 #include "menuDrawing.hpp"

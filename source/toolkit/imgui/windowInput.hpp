@@ -8,7 +8,7 @@
 #include <utility>
 #include <string>
 
-#include "../inputTrickle.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 #include "imguiInput.hpp"
 
 struct GLFWwindow;

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "../desktop/colorScheme.hpp"
-#include "../focusChain.hpp"
-#include "../pastedText.hpp"
+#include "toolkit/input/focusChain.hpp"
+#include "toolkit/input/pastedText.hpp"
 #include "../startupMarks.hpp"
 #include "toolkit/widgets/window.hpp"
 #include "accessibleWindow.hpp"
