@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolkit/imgui/contextCreation.hpp"
+#include "toolkit/display/contextCreation.hpp"
 #include "toolkit/startupMarks.hpp"
 
 namespace bench {
@@ -31,7 +31,7 @@ inline GLFWwindow* openHiddenWindow(int width, int height, const char* title, bo
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = glxOnly ? glfwCreateWindow(width, height, title, nullptr, nullptr)
-                                 : toolkit::imgui::createWindow(width, height, title);
+                                 : toolkit::display::createWindow(width, height, title);
     if (window == nullptr) glfwTerminate();
     else STARTUP_MARK("window created");
     return window;

@@ -39,7 +39,7 @@ atk::Rect toRect(const Rectangle& drawn) {
 }  // namespace
 
 AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
-                                   const DisplayServer& displayServer)
+                                   const display::DisplayServer& displayServer)
     : glfwWindow_(glfwWindow), window_(window), frame_(frame), displayServer_(displayServer) {}
 
 void AccessibleWindow::start(Application& application) {
@@ -52,7 +52,7 @@ void AccessibleWindow::update() {
 
 bool AccessibleWindow::keyTaken(const InputEvent& key) {
     if (!accessibility_) return false;
-    const KeyName name = displayServer_.keyName(key.code, key.scancode, key.mods);
+    const display::KeyName name = displayServer_.keyName(key.code, key.scancode, key.mods);
     atk::KeyEvent event;
     event.pressed = key.pressed;
     event.keysym = name.keysym;

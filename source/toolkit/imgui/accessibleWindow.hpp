@@ -9,7 +9,7 @@
 
 #include "../atk/accessibility.hpp"
 #include "toolkit/input/inputTrickle.hpp"
-#include "displayServer.hpp"
+#include "toolkit/display/displayServer.hpp"
 #include "layout.hpp"
 
 struct GLFWwindow;
@@ -19,7 +19,7 @@ namespace toolkit::imgui {
 class AccessibleWindow final : public atk::WindowAccess {
 public:
     AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
-                     const DisplayServer& displayServer);
+                     const display::DisplayServer& displayServer);
 
     // Opens the accessibility layer, which starts when a screen reader's bus is there.
     void start(Application& application);
@@ -48,7 +48,7 @@ private:
     GLFWwindow* glfwWindow_;
     Window& window_;
     const FrameState& frame_;
-    const DisplayServer& displayServer_;
+    const display::DisplayServer& displayServer_;
     std::unique_ptr<atk::Accessibility> accessibility_;
     bool changed_ = false;
 };

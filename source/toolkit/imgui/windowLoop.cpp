@@ -19,10 +19,10 @@
 #include "../startupMarks.hpp"
 #include "toolkit/widgets/window.hpp"
 #include "accessibleWindow.hpp"
-#include "contextCreation.hpp"
-#include "displayServer.hpp"
+#include "toolkit/display/contextCreation.hpp"
+#include "toolkit/display/displayServer.hpp"
 #include "entryClipboard.hpp"
-#include "glibWait.hpp"
+#include "toolkit/display/glibWait.hpp"
 #include "theme.hpp"
 #include "windowFont.hpp"
 #include "windowFrame.hpp"
@@ -76,14 +76,14 @@ void useFont(imgui::WindowFont& current, imgui::WindowFont next) {
 
 // The layout's scale stays as the window opened: only the font's sharpness
 // depends on the output it is on.
-void followOutputScale(imgui::DrawingScale now, float layoutScale, float& rasterScale, imgui::WindowFont& font) {
+void followOutputScale(display::DrawingScale now, float layoutScale, float& rasterScale, imgui::WindowFont& font) {
     if (now.font == rasterScale) return;
     rasterScale = now.font;
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
 
 // Text selected in an entry becomes the PRIMARY selection.
-void sharePrimarySelection(const imgui::FrameState& frame, imgui::DisplayServer& displayServer, std::string& shared) {
+void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServer& displayServer, std::string& shared) {
     if (!frame.selection.empty() && frame.selection != shared) {
         shared = frame.selection;
         displayServer.setPrimarySelection(shared);
@@ -93,19 +93,19 @@ void sharePrimarySelection(const imgui::FrameState& frame, imgui::DisplayServer&
 // A paste asks for the text and the loop goes on: the text goes in at the
 // caret when it comes, if the entry that asked still has the focus. Ctrl+V
 // and the menu paste the clipboard; a middle click, PRIMARY where the pointer is.
-void askForPastes(imgui::FrameState& frame, imgui::DisplayServer& displayServer, imgui::WindowInput& input,
+void askForPastes(imgui::FrameState& frame, display::DisplayServer& displayServer, imgui::WindowInput& input,
                   const Window& window, bool& arrived) {
-    const auto ask = [&](imgui::Selection which, const Entry* entry) {
+    const auto ask = [&](display::Selection which, const Entry* entry) {
         displayServer.requestSelection(which, [&frame, &window, &arrived, entry](std::string text) {
             if (window.focusedWidget() != entry) return;
             frame.pasteArrived = imgui::FrameState::ArrivedPaste{entry, pastedLine(text)};
             arrived = true;
         });
     };
-    if (const Entry* entry = std::exchange(frame.pasteAsked, nullptr)) ask(imgui::Selection::clipboard, entry);
+    if (const Entry* entry = std::exchange(frame.pasteAsked, nullptr)) ask(display::Selection::clipboard, entry);
     if (const Entry* entry = frame.middleClicked) {
         input.clickAtPointer();
-        ask(imgui::Selection::primary, entry);
+        ask(display::Selection::primary, entry);
     }
     // The focus moved on before the entry took it.
     if (frame.pasteArrived && frame.pasteArrived->entry != window.focusedWidget()) frame.pasteArrived.reset();
@@ -125,11 +125,11 @@ std::optional<std::string> Window::showAndRun() {
     desktop::ColorSchemeWatch colorScheme;
     STARTUP_MARK("colour scheme asked");
     // The title names the program, as its X11 class and Wayland app_id do.
-    auto started = imgui::startDisplayServer(title_);
+    auto started = display::startDisplayServer(title_);
     STARTUP_MARK("display server started");
     if (auto* failure = std::get_if<std::string>(&started)) return *failure;
-    auto displayServer = std::move(std::get<std::unique_ptr<imgui::DisplayServer>>(started));
-    const imgui::DrawingScale scale = displayServer->scale();
+    auto displayServer = std::move(std::get<std::unique_ptr<display::DisplayServer>>(started));
+    const display::DrawingScale scale = displayServer->scale();
     auto fontLoading = imgui::loadWindowFont(scale.layout, scale.font);
     STARTUP_MARK("font thread started");
 
@@ -152,7 +152,7 @@ std::optional<std::string> Window::showAndRun() {
         measured = imgui::naturalSize(content_);
     }
     const imgui::WindowSize opening = measured.value_or(imgui::WindowSize{400, 300});
-    GLFWwindow* window = imgui::createWindow(opening.width, opening.height, title_.c_str());
+    GLFWwindow* window = display::createWindow(opening.width, opening.height, title_.c_str());
     STARTUP_MARK("window created");
     if (ImGui::GetCurrentContext() == nullptr) {
         font = fontLoading.get();
@@ -160,7 +160,7 @@ std::optional<std::string> Window::showAndRun() {
         createImGui(colorScheme.current(), scale.layout, font);
     }
     if (window == nullptr) {
-        const std::string failure = imgui::lastDisplayError();
+        const std::string failure = display::lastDisplayError();
         ImGui::DestroyContext();
         displayServer.reset();
         glfwTerminate();
@@ -183,7 +183,7 @@ std::optional<std::string> Window::showAndRun() {
         std::string primary;
         bool pasteArrived = false;
         state.frame.clipboardOffered = [&displayServer] {
-            return displayServer->selectionOffered(imgui::Selection::clipboard);
+            return displayServer->selectionOffered(display::Selection::clipboard);
         };
         float rasterScale = scale.font;
         imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
@@ -215,7 +215,7 @@ std::optional<std::string> Window::showAndRun() {
         bool firstPictureShown = false;
 
         const auto uiQueue = application_.uiQueue();
-        uiQueue->setWaker(imgui::wakeDisplayServer);
+        uiQueue->setWaker(display::wakeDisplayServer);
 
         int framesLeft = framesPerWakeUp;
         while (!glfwWindowShouldClose(window) && !closing()) {
@@ -236,7 +236,7 @@ std::optional<std::string> Window::showAndRun() {
             glfwPollEvents();
             // Nothing more is drawn for a window closed, or a display gone.
             if (glfwWindowShouldClose(window)) break;
-            imgui::GlibWait::dispatchReady();
+            display::GlibWait::dispatchReady();
             if (const auto contentScale = input.takeNewScale())
                 followOutputScale(displayServer->scaleFor(*contentScale), scale.layout, rasterScale, font);
             // Counted from the last input or task, not the wake-up: a click that comes
@@ -260,7 +260,7 @@ std::optional<std::string> Window::showAndRun() {
             --framesLeft;
         }
 
-        if (const auto lost = displayServer->lostConnection()) imgui::endForLostDisplay(lost->c_str());
+        if (const auto lost = displayServer->lostConnection()) display::endForLostDisplay(lost->c_str());
         // After this no background task can wake a window system that is gone.
         uiQueue->close();
         // Its answer would find nothing to go into.

@@ -10,7 +10,7 @@
 
 #include "selectionTransfer.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 class X11SelectionReader {
 public:
@@ -61,4 +61,4 @@ private:
     SilenceTimer silence_;
 };
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -11,7 +11,7 @@
 
 #include "selectionTransfer.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 // The key as X11 names it, which is how screen readers match their commands.
 struct KeyName {
@@ -94,4 +94,4 @@ std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(con
 // GLFW's last complaint, for a window that could not be made.
 std::string lastDisplayError();
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -14,7 +14,7 @@
 #include "platformDisplays.hpp"
 #include "x11SelectionReader.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 namespace {
 
@@ -95,4 +95,4 @@ private:
 
 std::unique_ptr<DisplayServer> makeX11Display() { return std::make_unique<X11Display>(); }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -7,7 +7,7 @@
 #include <climits>
 #include <utility>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 namespace {
 
@@ -171,4 +171,4 @@ void X11SelectionReader::finish() {
     done.arrived(done.target == XA_STRING ? utf8FromLatin1(done.text) : std::move(done.text));
 }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -6,7 +6,7 @@
 
 #include "displayServer.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 std::unique_ptr<DisplayServer> makeX11Display();
 std::unique_ptr<DisplayServer> makeWaylandDisplay();
@@ -17,4 +17,4 @@ float primaryMonitorScale();
 // Call before GLFW starts on Wayland: its own timers are told apart from those before.
 void rememberTimersBeforeGlfw();
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 class GlibWait {
 public:
@@ -31,4 +31,4 @@ public:
     static void wake();
 };
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

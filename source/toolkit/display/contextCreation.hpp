@@ -3,9 +3,9 @@
 
 struct GLFWwindow;
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 // Takes the window hints already set. Returns nullptr when no context can be made.
 GLFWwindow* createWindow(int width, int height, const char* title);
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 namespace {
 
@@ -158,4 +158,4 @@ void WaylandSelectionReader::read() {
     done.arrived(std::move(done.text));
 }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -10,7 +10,7 @@
 
 #include "selectionTransfer.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 class WaylandSelectionReader {
 public:
@@ -58,4 +58,4 @@ private:
     SilenceTimer silence_;
 };
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

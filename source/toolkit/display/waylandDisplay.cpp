@@ -24,7 +24,7 @@
 #include "platformDisplays.hpp"
 #include "waylandSelectionReader.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 namespace {
 
@@ -182,4 +182,4 @@ void rememberTimersBeforeGlfw() { timersBeforeGlfw = timerDescriptors(); }
 
 std::unique_ptr<DisplayServer> makeWaylandDisplay() { return std::make_unique<WaylandDisplay>(); }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

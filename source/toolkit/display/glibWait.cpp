@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 GlibWait::GlibWait() { g_main_context_acquire(nullptr); }
 
@@ -55,4 +55,4 @@ void GlibWait::dispatchReady() {
 
 void GlibWait::wake() { g_main_context_wakeup(nullptr); }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

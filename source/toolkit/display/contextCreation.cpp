@@ -2,7 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 // Through EGL, Mesa brings a bare window's first frame about a fifth sooner than
 // through GLX (bench/windowFigures.sh). GLFW loads libEGL only when asked, so a
@@ -14,4 +14,4 @@ GLFWwindow* createWindow(int width, int height, const char* title) {
     return glfwCreateWindow(width, height, title, nullptr, nullptr);
 }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

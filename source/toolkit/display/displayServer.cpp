@@ -14,7 +14,7 @@
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(con
     return lastGlfwError;
 }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace toolkit::imgui {
+namespace toolkit::display {
 
 enum class Selection { clipboard, primary };
 
@@ -52,4 +52,4 @@ private:
     guint source_ = 0;
 };
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::display
