@@ -1,5 +1,7 @@
 #include "textSegments.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -9,13 +11,13 @@ namespace toolkit::atk {
 
 namespace {
 
-bool continuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // Where each character starts, in bytes, and the text's size at the end.
 std::vector<std::size_t> characterStarts(const std::string& text) {
     std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!continuationByte(text[i])) starts.push_back(i);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at != nullptr && at < end; at = g_utf8_find_next_char(at, end))
+        starts.push_back(static_cast<std::size_t>(at - begin));
     starts.push_back(text.size());
     return starts;
 }

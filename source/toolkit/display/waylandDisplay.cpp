@@ -5,8 +5,7 @@
 #define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3native.h>
 #include <dirent.h>
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,9 +121,7 @@ public:
         // By the key's own number: `key` may already be the one its letter names.
         const char* typed = glfwGetKeyName(GLFW_KEY_UNKNOWN, scancode);
         if (typed == nullptr || *typed == '\0') return name;
-        unsigned codePoint = 0;
-        ImTextCharFromUtf8(&codePoint, typed, nullptr);
-        name.keysym = characterKeysym(codePoint);
+        name.keysym = characterKeysym(g_utf8_get_char(typed));
         name.text = typed;
         // GLFW names the first level only; Shift gives a capital at least.
         if ((mods & GLFW_MOD_SHIFT) && name.text.size() == 1)

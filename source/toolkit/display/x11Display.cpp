@@ -4,8 +4,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #include <X11/XKBlib.h>
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <utility>
@@ -19,8 +18,8 @@ namespace toolkit::display {
 namespace {
 
 std::string utf8(unsigned codePoint) {
-    char text[5];
-    return ImTextCharToUtf8(text, codePoint);
+    char text[6];
+    return std::string(text, static_cast<std::size_t>(g_unichar_to_utf8(codePoint, text)));
 }
 
 // The text a keysym types: Latin-1 keysyms are their own code points, and

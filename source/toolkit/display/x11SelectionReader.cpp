@@ -13,16 +13,12 @@ namespace {
 
 // STRING is Latin-1; the entries hold UTF-8.
 std::string utf8FromLatin1(const std::string& latin1) {
-    std::string text;
-    text.reserve(latin1.size());
-    for (const unsigned char c : latin1) {
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    gsize written = 0;
+    gchar* converted = g_convert(latin1.data(), static_cast<gssize>(latin1.size()), "UTF-8", "ISO-8859-1", nullptr,
+                                 &written, nullptr);
+    if (converted == nullptr) return {};
+    std::string text(converted, written);
+    g_free(converted);
     return text;
 }
 
