@@ -10,8 +10,7 @@
 #include <GLFW/glfw3native.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <glib.h>
 
 #include <cstdio>
 #include <functional>
@@ -24,8 +23,8 @@ std::string typed;
 bool focused = false;
 
 void appendUtf8(GLFWwindow*, unsigned codepoint) {
-    char text[5];
-    typed += ImTextCharToUtf8(text, codepoint);
+    char text[6];
+    typed.append(text, static_cast<std::size_t>(g_unichar_to_utf8(codepoint, text)));
 }
 
 void noteFocus(GLFWwindow*, int isFocused) { focused = isFocused == GLFW_TRUE; }
