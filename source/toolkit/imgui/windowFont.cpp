@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "../startupMarks.hpp"
-#include "desktopFont.hpp"
+#include "toolkit/desktop/desktopFont.hpp"
 
 namespace toolkit::imgui {
 
@@ -19,7 +19,7 @@ WindowFont buildFont(float layoutScale, float rasterScale) {
     // up itself, text made at its scale and drawn smaller comes out sharp.
     font.globalScale = basePixelSize * layoutScale / pixelSize;
     STARTUP_MARK("font lookup started");
-    const auto fontPath = findSansSerifFont();
+    const auto fontPath = desktop::findSansSerifFont();
     STARTUP_MARK("font found");
     if (!fontPath || font.atlas->AddFontFromFileTTF(fontPath->c_str(), pixelSize) == nullptr) {
         // The built-in font is small, so it is scaled up rather than shown at 13 px.

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace toolkit::imgui {
+namespace toolkit::desktop {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::optional<std::string> findSansSerifFont() {
     return found;
 }
 
-}  // namespace toolkit::imgui
+}  // namespace toolkit::desktop
