@@ -1,6 +1,6 @@
-// Points of the start-up that the bench build times (bench/startupTimeline):
-// with DIGITSHIFTER_STARTUP_MARKS defined each records its CLOCK_MONOTONIC
-// time; otherwise they are nothing at all, and the program is unchanged.
+// Points of the start-up that bench/startupBreakdown.py times: built with
+// DIGITSHIFTER_STARTUP_MARKS (the bench build), each records its CLOCK_MONOTONIC
+// time (startupMarks.cpp); otherwise they are nothing at all, and the program is unchanged.
 #pragma once
 
 #ifdef DIGITSHIFTER_STARTUP_MARKS

@@ -1,7 +1,7 @@
 // The bench build's start-up marks: each point's first passing is written at once
 // to stderr, as "startupMark<TAB>name<TAB>thread<TAB>CLOCK_MONOTONIC ms", since the
 // timer ends the program with a signal and nothing written at exit would survive.
-#include "toolkit/startupMarks.hpp"
+#include "startupMarks.hpp"
 
 #include <sys/syscall.h>
 #include <time.h>
