@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "toolkit/application.hpp"
+#include "toolkit/input/focusChain.hpp"
+#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/button.hpp"
 #include "toolkit/widgets/entry.hpp"
-#include "toolkit/input/focusChain.hpp"
 #include "toolkit/widgets/grid.hpp"
-#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/spacer.hpp"
 #include "toolkit/widgets/verticalBox.hpp"

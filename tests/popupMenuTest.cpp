@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "toolkit/application.hpp"
-#include "toolkit/widgets/entry.hpp"
 #include "toolkit/input/entryEditing.hpp"
 #include "toolkit/input/keyboardCommands.hpp"
+#include "toolkit/widgets/entry.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/window.hpp"

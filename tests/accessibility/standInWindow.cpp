@@ -33,10 +33,10 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/atk/accessibility.hpp"
+#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/button.hpp"
 #include "toolkit/widgets/entry.hpp"
 #include "toolkit/widgets/grid.hpp"
-#include "toolkit/input/keyboardCommands.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/spacer.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "../application.hpp"
+#include "toolkit/application.hpp"
 #include "toolkit/widgets/entry.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/widget.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "toolkit/widgets/visitWidget.hpp"
 #include "tellChanges.hpp"
 #include "textSegments.hpp"
+#include "toolkit/widgets/visitWidget.hpp"
 
 namespace toolkit::atk {
 

@@ -2,10 +2,10 @@
 // UI thread's queue, so the D-Bus call returns before the button's action
 // runs; a menu item's closes the menu with it chosen, which the window then
 // carries out.
-#include "toolkit/widgets/button.hpp"
 #include "accessibleInterfaces.hpp"
 #include "accessibleMenu.hpp"
 #include "accessibleNode.hpp"
+#include "toolkit/widgets/button.hpp"
 
 namespace toolkit::atk {
 

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <thread>
 
-#include "../desktop/sessionBus.hpp"
 #include "busLookup.hpp"
 #include "busProbe.hpp"
+#include "toolkit/desktop/sessionBus.hpp"
 
 namespace toolkit::atk {
 

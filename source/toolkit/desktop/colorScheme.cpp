@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "../startupMarks.hpp"
 #include "sessionBus.hpp"
+#include "toolkit/startupMarks.hpp"
 
 namespace toolkit::desktop {
 

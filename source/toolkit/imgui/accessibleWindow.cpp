@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "../atk/loadAccessibility.hpp"
+#include "toolkit/atk/loadAccessibility.hpp"
 
 namespace toolkit::imgui {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "../atk/accessibility.hpp"
-#include "toolkit/input/inputTrickle.hpp"
+#include "frameState.hpp"
+#include "toolkit/atk/accessibility.hpp"
 #include "toolkit/display/displayServer.hpp"
-#include "layout.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 
 struct GLFWwindow;
 

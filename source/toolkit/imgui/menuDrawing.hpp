@@ -3,8 +3,8 @@
 // chosen command carried out on the menu's owner.
 #pragma once
 
+#include "frameState.hpp"
 #include "toolkit/widgets/window.hpp"
-#include "layout.hpp"
 
 namespace toolkit::imgui {
 

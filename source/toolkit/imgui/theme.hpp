@@ -1,7 +1,7 @@
 // The window's colours, light or dark as the desktop prefers.
 #pragma once
 
-#include "../desktop/colorScheme.hpp"
+#include "toolkit/desktop/colorScheme.hpp"
 
 namespace toolkit::imgui {
 

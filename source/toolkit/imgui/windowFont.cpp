@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "../startupMarks.hpp"
 #include "toolkit/desktop/desktopFont.hpp"
+#include "toolkit/startupMarks.hpp"
 
 namespace toolkit::imgui {
 

@@ -10,11 +10,12 @@
 #include <cmath>
 #include <string>
 
+#include "layout.hpp"
+#include "menuDrawing.hpp"
 #include "toolkit/input/copyable.hpp"
 #include "toolkit/input/keyboardCommands.hpp"
-#include "../startupMarks.hpp"
+#include "toolkit/startupMarks.hpp"
 #include "toolkit/widgets/visitWidget.hpp"
-#include "menuDrawing.hpp"
 
 namespace toolkit::imgui {
 

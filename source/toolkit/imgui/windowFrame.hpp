@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "frameState.hpp"
 #include "toolkit/widgets/window.hpp"
-#include "layout.hpp"
 #include "windowInput.hpp"
 
 struct GLFWwindow;

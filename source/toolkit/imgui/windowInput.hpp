@@ -8,8 +8,8 @@
 #include <utility>
 #include <string>
 
-#include "toolkit/input/inputTrickle.hpp"
 #include "imguiInput.hpp"
+#include "toolkit/input/inputTrickle.hpp"
 
 struct GLFWwindow;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "toolkit/application.hpp"
 #include "popupMenu.hpp"
+#include "toolkit/application.hpp"
 #include "widget.hpp"
 
 namespace toolkit {
