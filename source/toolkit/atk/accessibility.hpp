@@ -3,69 +3,13 @@
 // update() after each frame; the widgets themselves know nothing of it.
 #pragma once
 
-#include <cstddef>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "toolkit/application.hpp"
-#include "toolkit/widgets/entry.hpp"
-#include "toolkit/widgets/popupMenu.hpp"
-#include "toolkit/widgets/widget.hpp"
 #include "toolkit/widgets/window.hpp"
+#include "windowAccess.hpp"
 
 namespace toolkit::atk {
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Rect&) const = default;
-};
-
-// One X key event, as the window received it.
-struct KeyEvent {
-    bool pressed = true;
-    // The key's keysym without modifiers applied (group's level 0), as GTK hands
-    // keys to ATK: screen readers match their commands on it and on `state`.
-    unsigned keysym = 0;
-    unsigned state = 0;        // X modifier mask
-    std::string text;          // the UTF-8 text the key types, or empty
-    unsigned short keycode = 0;
-    unsigned timestamp = 0;    // ms, X server time
-};
-
-// What the layer needs from the live window; the window loop implements it.
-// Everything is called on the UI thread.
-class WindowAccess {
-public:
-    // The window's client area, screen coordinates.
-    virtual Rect windowExtents() const = 0;
-    // As last drawn, window coordinates; nullopt when not drawn (a container
-    // without extents of its own gets the union of its children's).
-    virtual std::optional<Rect> widgetExtents(const Widget& widget) const = 0;
-    // The entry or button with the keyboard focus, or nullptr.
-    virtual Widget* focusedWidget() const = 0;
-    // The window has the X input focus.
-    virtual bool windowActive() const = 0;
-    // A screen reader asks to move the focus to an entry or a button.
-    virtual void focus(Widget& widget) = 0;
-    // A screen reader changed the entry's text; the loop brings its edit buffer in line.
-    virtual void entryTextSet(Entry& entry) = 0;
-
-    // The menu popped up over a control, or nullptr.
-    virtual const PopupMenu* menu() const = 0;
-    // The open menu and its items as last drawn, window coordinates; nullopt
-    // before they are drawn.
-    virtual std::optional<Rect> menuExtents() const = 0;
-    virtual std::optional<Rect> menuItemExtents(std::size_t index) const = 0;
-    // A screen reader chooses an item of the open menu (Window::chooseFromMenu).
-    virtual void chooseFromMenu(int index) = 0;
-
-protected:
-    ~WindowAccess() = default;
-};
 
 class Accessibility {
 public:

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "accessibility.hpp"
+#include "toolkit/application.hpp"
+#include "windowAccess.hpp"
 
 namespace toolkit::atk {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "accessibleNode.hpp"
+#include "toolkit/widgets/window.hpp"
 
 namespace toolkit::atk {
 

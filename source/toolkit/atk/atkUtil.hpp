@@ -6,7 +6,7 @@
 
 #include <atk/atk.h>
 
-#include "accessibility.hpp"
+#include "windowAccess.hpp"
 
 namespace toolkit::atk {
 
