@@ -1,4 +1,4 @@
-// The digitshifter window: builds every widget, wires the actions, runs.
+// The digitshifter window: its widgets shown in the real window until it is closed.
 #pragma once
 
 #include "calculator/runControl.hpp"

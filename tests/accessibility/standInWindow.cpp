@@ -1,8 +1,8 @@
-// The digitshifter window's widget tree with the accessibility layer, but no
-// real window: a stand-in WindowAccess plays the window, and commands on stdin
-// play the user and the program. The loop is the one the real window runs:
-// GLib's default main context, the UI-thread queue waking it, update() after
-// every round.
+// The digitshifter window's widget tree, as the program builds it, with the
+// accessibility layer, but no real window: a stand-in WindowAccess plays the
+// window, and commands on stdin play the user and the program. The loop is
+// the one the real window runs: GLib's default main context, the UI-thread
+// queue waking it, update() after every round.
 //
 // First line out, once the bus has been looked for: "accessibility on" or
 // "accessibility off". Commands, one a line ("A && B" for two in one round),
@@ -24,6 +24,7 @@
 // at 20, 12 from its owner's corner, 24 high an item.
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 
+#include "digitshifterWidgets.hpp"
 #include "toolkit/application.hpp"
 #include "toolkit/atk/accessibility.hpp"
 #include "toolkit/input/keyboardCommands.hpp"
@@ -39,7 +41,6 @@
 #include "toolkit/widgets/grid.hpp"
 #include "toolkit/widgets/label.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
-#include "toolkit/widgets/spacer.hpp"
 #include "toolkit/widgets/verticalBox.hpp"
 #include "toolkit/widgets/window.hpp"
 
@@ -243,40 +244,25 @@ gboolean readCommand(GIOChannel* channel, GIOCondition, gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-}  // namespace
+// The controls by the ids the commands use, read off the window's own tree:
+// its box's elements top to bottom, the entries and buttons in their rows.
+std::map<std::string, toolkit::Widget*> controlsById(toolkit::Window& mainWindow) {
+    const auto& elements = dynamic_cast<toolkit::VerticalBox&>(*mainWindow.content()).children();
+    const auto& xRow = dynamic_cast<toolkit::Grid&>(*elements.at(7)).children();
+    const auto& nRow = dynamic_cast<toolkit::Grid&>(*elements.at(8)).children();
+    return {{"error", elements.at(0)},    {"values", elements.at(1)}, {"x", elements.at(2)},
+            {"n", elements.at(3)},        {"startHint", elements.at(5)}, {"emptyHint", elements.at(6)},
+            {"xEntry", xRow.at(0)},       {"xButton", xRow.at(1)},   {"nEntry", nRow.at(0)},
+            {"nButton", nRow.at(1)},      {"run", elements.at(9)},   {"result", elements.at(10)}};
+}
 
-int main() {
-    toolkit::Application application;
-    toolkit::Window mainWindow(application, "digitshifter");
-
-    toolkit::Label errorLabel("Errors will appear here");
-    toolkit::Label resultLabel("Result will appear here");
-    toolkit::Label xLabel("X: 1");
-    toolkit::Label nLabel("N: 1");
-    toolkit::Entry xEntry;
-    xEntry.setPlaceholder("Input X value here");
-    toolkit::Entry nEntry;
-    nEntry.setPlaceholder("Input N entry here");
-    auto say = [](const char* caption) { return [caption] { std::cout << "pressed " << caption << std::endl; }; };
-    toolkit::Button xButton("Change X", say("Change X"));
-    toolkit::Button nButton("Change Y", say("Change Y"));
-    toolkit::Button runButton("Run", say("Run"));
-    toolkit::Label currentValuesLabel("Current Values");
-    toolkit::Label startHintLabel("The X Value is where the calculation should start");
-    toolkit::Label emptyHintLabel("Leave it empty if you want it to start from 1");
-    toolkit::Spacer spacer;
-    toolkit::Grid xRow(2, {&xEntry, &xButton});
-    toolkit::Grid nRow(2, {&nEntry, &nButton});
-    toolkit::VerticalBox mwContainer{
-        &errorLabel, &currentValuesLabel, &xLabel,  &nLabel, &spacer,    &startHintLabel,
-        &emptyHintLabel, &xRow,           &nRow,    &runButton, &resultLabel,
-    };
-    mainWindow.setContent(mwContainer);
-
-    StandInWindow window(mainWindow, {{"error", &errorLabel}, {"values", &currentValuesLabel}, {"x", &xLabel},
-                          {"n", &nLabel}, {"startHint", &startHintLabel}, {"emptyHint", &emptyHintLabel},
-                          {"xEntry", &xEntry}, {"xButton", &xButton}, {"nEntry", &nEntry},
-                          {"nButton", &nButton}, {"run", &runButton}, {"result", &resultLabel}});
+int runStandIn(toolkit::Application& application, toolkit::Window& mainWindow) {
+    StandInWindow window(mainWindow, controlsById(mainWindow));
+    // A press only says so: the tests play the program's part themselves.
+    for (const char* id : {"xButton", "nButton", "run"}) {
+        auto& button = dynamic_cast<toolkit::Button&>(*window.widget(id));
+        button.setAction([caption = button.caption()] { std::cout << "pressed " << caption << std::endl; });
+    }
     // Rows 28 px apart, as a window 400 px wide would draw them; the containers have none of their own.
     const char* rows[] = {"error", "values", "x", "n", nullptr, "startHint", "emptyHint", "xEntry", "nEntry",
                           "run", "result"};
@@ -323,4 +309,11 @@ int main() {
     g_source_remove_by_user_data(&commands);
     g_io_channel_unref(input);
     return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main() {
+    // No search ever runs: the buttons only say they were pressed.
+    return buildDigitshifter([](std::int64_t, std::int64_t) { return std::optional<std::string>(); }, runStandIn);
 }

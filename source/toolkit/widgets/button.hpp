@@ -15,6 +15,7 @@ public:
         : caption_(std::move(caption)), action_(std::move(action)) {}
 
     const std::string& caption() const { return caption_; }
+    void setAction(std::function<void()> action) { action_ = std::move(action); }
 
     void press() {
         if (action_) action_();
