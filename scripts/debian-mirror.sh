@@ -1,6 +1,6 @@
 #!/bin/sh
 # Prints the Debian mirror that this machine's apt configuration uses for its
-# own release (deb.debian.org, a local mirror or a caching proxy's address),
+# own release (Debian's archive, a local mirror or a caching proxy's address),
 # so that what the project fetches from Debian comes the same way.
 set -eu
 mirror() {
