@@ -21,42 +21,46 @@ void drawFocusRing() {
                                         ImGui::GetStyle().FrameRounding, 0, std::max(2.0f, gap));
 }
 
-// Byte offsets of the selection in an entry in editing, which ImGui counts in characters.
-TextSelection selectionIn(ImGuiID id, const std::string& text) {
+// The entry's caret and selection, as ImGui's editing has them (in characters).
+void readCursor(ImGuiID id, Entry& entry) {
     const ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
-    if (editing == nullptr) return {text.size(), text.size()};
+    if (editing == nullptr) return;
     const auto bytesBefore = [editing](int characters) {
         return static_cast<std::size_t>(
             ImTextCountUtf8BytesFromStr(editing->TextW.Data, editing->TextW.Data + characters));
     };
+    const int caret = editing->GetCursorPos();
     // With nothing selected, ImGui's selection ends are left from an older one: the caret is what counts.
-    if (!editing->HasSelection()) return {bytesBefore(editing->GetCursorPos()), bytesBefore(editing->GetCursorPos())};
-    const int from = std::min(editing->GetSelectionStart(), editing->GetSelectionEnd());
-    const int to = std::max(editing->GetSelectionStart(), editing->GetSelectionEnd());
-    return {bytesBefore(from), bytesBefore(to)};
+    if (!editing->HasSelection()) {
+        entry.setCursor(bytesBefore(caret), bytesBefore(caret));
+        return;
+    }
+    const int anchor = editing->GetSelectionEnd() == caret ? editing->GetSelectionStart() : editing->GetSelectionEnd();
+    entry.setCursor(bytesBefore(caret), bytesBefore(anchor));
 }
 
-// Puts the caret and selection where a menu's command left them.
-void select(ImGuiID id, const std::string& text, TextSelection selection) {
+// ImGui's editing takes the entry's caret and selection: a menu's command, a
+// screen reader or the window's keyboard coming back put them there.
+void writeCursor(ImGuiID id, const Entry& entry) {
     ImGuiInputTextState* editing = ImGui::GetInputTextState(id);
     if (editing == nullptr) return;
+    const std::string& text = entry.text();
     const auto charactersBefore = [&text](std::size_t bytes) {
-        const std::size_t end = std::min(bytes, text.size());
-        return ImTextCountCharsFromUtf8(text.data(), text.data() + end);
+        return ImTextCountCharsFromUtf8(text.data(), text.data() + std::min(bytes, text.size()));
     };
-    editing->Stb.select_start = charactersBefore(selection.from);
-    editing->Stb.select_end = editing->Stb.cursor = charactersBefore(selection.to);
+    editing->Stb.select_start = charactersBefore(entry.anchor());
+    editing->Stb.select_end = editing->Stb.cursor = charactersBefore(entry.caret());
     editing->CursorFollow = true;
 }
 
 // An entry's menu: under the pointer for a right click, under the entry for
 // the Menu key or Shift+F10, its first item highlighted then as keys will move on.
-void askForEntryMenu(Entry& entry, ImGuiID id, bool editing, FrameState& state) {
+void askForEntryMenu(Entry& entry, bool editing, FrameState& state) {
     const bool clicked = ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     const bool keyed = editing && (ImGui::IsKeyPressed(ImGuiKey_Menu, false) ||
                                    (ImGui::GetIO().KeyMods == ImGuiMod_Shift && ImGui::IsKeyPressed(ImGuiKey_F10, false)));
     if (!clicked && !keyed) return;
-    const TextSelection selection = editing ? selectionIn(id, entry.text()) : TextSelection{};
+    const TextSelection selection = editing ? entry.selection() : TextSelection{};
     PopupMenu menu = entryMenu(entry, entry.text(), selection, state.clipboardOffered && state.clipboardOffered());
     if (clicked) {
         menu.x = ImGui::GetMousePos().x;
@@ -137,8 +141,8 @@ int insertArrivedPaste(ImGuiInputTextCallbackData* data) {
 // the flags for its InputText.
 ImGuiInputTextFlags askForKeyboard(const Entry& entry, ImGuiID id, bool focused, FrameState& state) {
     if (state.reactivate == &entry) {
-        // Back from its menu: ImGui's focus request would not find the entry
-        // again after a click in the menu's window, so it is activated by name.
+        // Back from its menu or a new text: ImGui's focus request would not find
+        // the entry again after a click in the menu's window, so it is activated by name.
         ImGui::ActivateItemByID(id);
         GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
         return ImGuiInputTextFlags_None;
@@ -174,13 +178,25 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     ImGui::SetNextItemWidth(size.x);
     const ImGuiID id = ImGui::GetID("##entry");
     const bool focused = &entry == state.focused;
-    std::string& edited = state.editedText[&entry];
-    // Text set from outside while editing: editing starts again with it. In a
-    // window without the keyboard nothing edits, so no caret shows or blinks there.
-    if (ImGui::GetActiveID() == id && (entry.text() != edited || !state.windowFocused)) ImGui::ClearActiveID();
+    FrameState::EntrySeen& seen = state.entriesSeen[&entry];
+    if (entry.text() != seen.text) {
+        // Text set from outside (a menu's command, a screen reader): editing
+        // starts again with it, and not with ImGui's own, which ImGui would
+        // otherwise bring back as the entry stops editing.
+        if (ImGui::GetActiveID() == id) {
+            ImGui::ClearActiveID();
+            if (focused) state.reactivate = &entry;
+        }
+        if (GImGui->InputTextDeactivatedState.ID == id) GImGui->InputTextDeactivatedState.ID = 0;
+    } else if (ImGui::GetActiveID() == id && !state.windowFocused) {
+        // In a window without the keyboard nothing edits, so no caret shows or blinks there.
+        ImGui::ClearActiveID();
+    } else if (ImGui::GetActiveID() == id && (entry.caret() != seen.caret || entry.anchor() != seen.anchor)) {
+        writeCursor(id, entry);
+    }
     const ImGuiInputTextFlags flags = askForKeyboard(entry, id, focused, state);
     keepCutAndCopyToSelections(id);
-    edited = entry.text();
+    std::string edited = entry.text();
     const bool pasteHere = state.pasteArrived && state.pasteArrived->entry == &entry && ImGui::GetActiveID() == id;
     ImGui::InputTextWithHint("##entry", entry.placeholder().c_str(), &edited,
                              pasteHere ? flags | ImGuiInputTextFlags_CallbackAlways : flags,
@@ -190,12 +206,17 @@ void drawEntry(Entry& entry, ImVec2 topLeft, ImVec2 size, FrameState& state) {
 
     const bool editing = ImGui::IsItemActive();
     const bool justStarted = ImGui::IsItemActivated();
-    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) state.middleClicked = &entry;
-    askForEntryMenu(entry, id, editing, state);
-    if (justStarted && state.reactivate == &entry) {
-        state.reactivate = nullptr;
-        select(id, entry.text(), state.selectionAfterMenu);
+    if (justStarted) {
+        // Clicked into, or reached anew by Tab: where ImGui puts the caret (the
+        // whole text selected for Tab) counts. Otherwise it edits again where it left off.
+        const bool anew = GImGui->ActiveIdSource == ImGuiInputSource_Mouse || state.selectAllIn == &entry;
+        if (!anew) writeCursor(id, entry);
+        if (state.reactivate == &entry) state.reactivate = nullptr;
     }
+    if (editing) readCursor(id, entry);
+    seen = {entry.text(), entry.caret(), entry.anchor()};
+    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) state.middleClicked = &entry;
+    askForEntryMenu(entry, editing, state);
     if (editing) {
         drawWiderCaret(id, state.caretWidth);
         state.selection = selectedText(id);

@@ -32,8 +32,7 @@ struct FrameState {
     bool windowFocused = true;        // in: the window has the keyboard; else no entry edits
     bool windowActive = true;         // in: the window has the keyboard, clicks or not
     Widget* selectAllIn = nullptr;    // kept: an entry the focus moved to, not editing yet
-    Widget* reactivate = nullptr;     // kept: an entry to edit again after its menu acted on it
-    TextSelection selectionAfterMenu;  // kept: what is selected in it then (byte offsets)
+    Widget* reactivate = nullptr;     // kept: an entry to edit again, from its own caret and selection
     Widget* takenByPointer = nullptr;  // out: a control a press of the pointer made active
     bool keyboardReady = true;         // out: the focused control takes keys now
     float caretWidth = 1.0f;           // in: the entries' caret, in window units
@@ -51,8 +50,14 @@ struct FrameState {
     std::optional<Rectangle> menuDrawnAt;           // out: the open menu, as last drawn
     std::vector<Rectangle> menuItemsDrawnAt;        // out: its items, in order
     std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle
-    // Kept from frame to frame: each entry's text as its editing last had it.
-    std::unordered_map<const Entry*, std::string> editedText;
+    // Kept from frame to frame: each entry as its drawing last left it, so
+    // that what changed it from outside (a menu, a screen reader) shows.
+    struct EntrySeen {
+        std::string text;
+        std::size_t caret = 0;
+        std::size_t anchor = 0;
+    };
+    std::unordered_map<const Entry*, EntrySeen> entriesSeen;
 };
 
 }  // namespace toolkit::imgui

@@ -72,8 +72,8 @@ void carryOut(const Window::MenuChoice& choice, FrameState& state) {
             if (choice.command == MenuCommand::paste) state.pasteAsked = &entry;
             entry.setText(result.text);
             // Editing starts again from the new text, with the caret and selection it left.
+            entry.setCursor(result.selection.to, result.selection.from);
             state.reactivate = &entry;
-            state.selectionAfterMenu = result.selection;
             if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
         },
         [](auto&) {},

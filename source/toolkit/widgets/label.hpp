@@ -13,7 +13,13 @@ public:
     explicit Label(std::string text) : text_(std::move(text)) {}
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    // Every setting counts, the same text again too: a message given twice
+    // (a second refusal) is news to whoever listens for it.
+    void setText(std::string text) {
+        text_ = std::move(text);
+        ++settings_;
+    }
+    unsigned long settings() const { return settings_; }
 
     // What "Copy" puts on the clipboard for this label (its menu, or Ctrl+C
     // when no entry is being edited); empty when there is nothing to copy.
@@ -24,6 +30,7 @@ public:
 
 private:
     std::string text_;
+    unsigned long settings_ = 0;
     std::string copyText_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "textSelection.hpp"
 #include "widget.hpp"
 
 namespace toolkit {
@@ -18,13 +19,6 @@ struct MenuItem {
     std::string caption;
     MenuCommand command = MenuCommand::copy;
     bool enabled = true;
-};
-
-// Byte offsets into an entry's text, from <= to; empty when from == to.
-struct TextSelection {
-    std::size_t from = 0;
-    std::size_t to = 0;
-    bool empty() const { return from == to; }
 };
 
 struct PopupMenu {
