@@ -26,15 +26,15 @@ def label(text, indent="      "):
 
 def entry(placeholder, focused=False):
     shown = ENTRY_STATES.format(" focused" if focused else "")
-    return (f"""        entry "" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
+    return (f"""        entry "{placeholder}" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
             "<Accessible Collection Component EditableText Text>")
 
 
 def first_tree(x_focused=False):
     """The whole tree at start, in window order (the stand-in window's and
     the real one's, where the X entry has the focus): the spacer is left
-    out, the notification that carries announcements comes last and hides
-    until the first one."""
+    out, the notification that carries messages comes last and hides
+    until the first one; an entry is named by its placeholder."""
     return "\n".join([
         f'application "{TITLE}" [] <Accessible Collection>',
         f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
@@ -135,7 +135,7 @@ def extents(desktop, program):
         point = point.get_accessible_at_point(113, 259, screen)
         if point is None:
             raise Failure("nothing at the X entry's place")
-    check_equal("at the X entry's place", (role_name(point), point.get_name()), ("entry", ""))
+    check_equal("at the X entry's place", (role_name(point), point.get_name()), ("entry", "Input X value here"))
 
     with desktop.listen("object:bounds-changed") as events:
         stand_in.command("extents run 8 300 100 30")
@@ -188,21 +188,13 @@ def editable_text(desktop, program):
     finish(stand_in)
 
 
-def polite_announcement():
-    """An announcement's detail1: the bridge of at-spi2-core 2.50 on says an
-    ATK announcement is polite, 2.46's says nothing (0). The bridge comes with
-    libatspi, and AtspiLive came in 2.50."""
-    from gi.repository import Atspi
-    return int(Atspi.Live.POLITE) if hasattr(Atspi, "Live") else 0
-
-
 def label_announced(desktop, program):
     stand_in, application = start(desktop, program)
     notification = find(application, "notification")
     types = ("object:text-changed", "object:property-change:accessible-name", "object:announcement",
              "object:state-changed:showing")
     with desktop.listen(*types) as events:
-        # Two labels changed in one round: each tells its change, one announcement says both in window order.
+        # Two labels changed in one round: each tells its change, the notification says both in window order.
         stand_in.command("set x X: 5 && set error No Errors")
         expected = [
             ("object:text-changed:delete", "label", 0, 23, "Errors will appear here"),
@@ -213,7 +205,6 @@ def label_announced(desktop, program):
             ("object:property-change:accessible-name", "label", 0, 0, "X: 5"),
             ("object:property-change:accessible-name", "notification", 0, 0, "No Errors\nX: 5"),
             ("object:state-changed:showing", "notification", 1, 0, 0),
-            ("object:announcement", "notification", polite_announcement(), 0, "No Errors\nX: 5"),
         ]
         for wanted in expected:
             event = events.wait_for(lambda event: True, f"{wanted[0]} {wanted[4]!r}")
@@ -221,21 +212,26 @@ def label_announced(desktop, program):
         check_equal("the notification", (notification.get_name(), "showing" in states(notification)),
                     ("No Errors\nX: 5", True))
 
-        # The next message shows the notification anew: hidden, then shown with it.
-        stand_in.command("set result Calculating...")
-        events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.detail1 == 0,
-                        "the notification hidden")
-        shown = events.wait_for(lambda event: event.type == "object:state-changed:showing", "it shown again")
-        check_equal("shown with", (shown.detail1, notification.get_name()), (1, "Calculating..."))
-        events.wait_for(lambda event: event.type == "object:announcement" and event.data == "Calculating...")
+        # Each message shows the notification anew, hidden and then shown with
+        # it; a label set again to the text it has is news again (a second
+        # refusal), told without a text change.
+        for command, message in (("set result Calculating...", "Calculating..."),
+                                 ("set error No Errors", "No Errors")):
+            stand_in.command(command)
+            events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.detail1 == 0,
+                            f"the notification hidden for {message!r}")
+            shown = events.wait_for(lambda event: event.type == "object:state-changed:showing", "it shown again")
+            check_equal("shown with", (shown.detail1, notification.get_name()), (1, message))
 
-        # Not announced: an entry's text, a label set to the text it has, a label emptied.
+        # Not told: an entry's text, a label emptied. Only the notification
+        # shows a message: ATK's announcement beside it would be heard twice.
         stand_in.command("set xEntry 7")
-        stand_in.command("set result Calculating...")
         stand_in.command("set error")
         stand_in.command("set n N: 2")
-        announced = events.wait_for(lambda event: event.type == "object:announcement").data
-        check_equal("the only announcement", announced, "N: 2")
+        shown = events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.detail1 == 1)
+        check_equal("the only message", notification.get_name(), "N: 2")
+        announcements = events.take(lambda event: event.type == "object:announcement")
+        check_equal("announcements", announcements, [])
     finish(stand_in)
 
 
@@ -347,13 +343,13 @@ def key_consumed(desktop, program):
 def orca_speaks(desktop, program):
     """Orca says a new message without the focus moving. Orca 43 (Debian 12)
     ignores text changes of labels that do not have the focus, and has no
-    handler for ATK's announcement, but speaks a notification that shows."""
+    handler for ATK's announcement, but speaks a notification that shows, as
+    Orca 48 does, once."""
     orca = desktop.start_orca()
     stand_in, application = start(desktop, program)
     orca.says("digitshifter frame.", "the window came")
     stand_in.command("focus xEntry")
-    # The entry has no name of its own; Orca reads its placeholder.
-    orca.says("entry Input X value here.", "the focus moved")
+    orca.says("Input X value here entry.", "the focus moved")
     stand_in.command("set result Smallest 4-parasitic number: 102564 && set error No Errors related to calculations")
     orca.says("notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564.",
               "the messages changed")
@@ -468,19 +464,19 @@ def menu_focus(desktop, program):
     with desktop.listen("object:state-changed:focused", "focus:") as events:
         # Each step: the command, then (role, name, focused) in the order told.
         steps = (
-            ("focus xEntry", [("entry", "", 1)]),
+            ("focus xEntry", [("entry", "Input X value here", 1)]),
             # The Menu key: its first enabled item highlighted.
-            ("menu xEntry keyboard", [("entry", "", 0), ("menu item", "Cut", 1)]),
+            ("menu xEntry keyboard", [("entry", "Input X value here", 0), ("menu item", "Cut", 1)]),
             ("menukey down", [("menu item", "Cut", 0), ("menu item", "Copy", 1)]),
             # Paste and Select All are greyed out: passed over.
             ("menukey down", [("menu item", "Copy", 0), ("menu item", "Delete", 1)]),
             ("menukey down", [("menu item", "Delete", 0), ("menu item", "Cut", 1)]),
             ("menukey end", [("menu item", "Cut", 0), ("menu item", "Delete", 1)]),
-            ("menukey escape", [("menu item", "Delete", 0), ("entry", "", 1)]),
+            ("menukey escape", [("menu item", "Delete", 0), ("entry", "Input X value here", 1)]),
             # A right click: nothing highlighted, the menu itself has the focus.
-            ("menu result", [("entry", "", 0), ("popup menu", "", 1)]),
+            ("menu result", [("entry", "Input X value here", 0), ("popup menu", "", 1)]),
             ("menukey down", [("popup menu", "", 0), ("menu item", "Copy", 1)]),
-            ("menukey enter", [("menu item", "Copy", 0), ("entry", "", 1)]),
+            ("menukey enter", [("menu item", "Copy", 0), ("entry", "Input X value here", 1)]),
         )
         focused_now = None
         for command, changes in steps:

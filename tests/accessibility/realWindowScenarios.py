@@ -25,7 +25,7 @@ from xserver import send_delete_window
 FIRST_TREE = first_tree(x_focused=True)
 
 SIX_PARASITIC = "Smallest 6-parasitic number: 1016949152542372881355932203389830508474576271186440677966"
-ANNOUNCED = ("object:announcement", "object:property-change:accessible-name", "object:state-changed:showing")
+ANNOUNCED = ("object:property-change:accessible-name", "object:state-changed:showing")
 
 
 class Widgets:
@@ -61,13 +61,11 @@ def press(button):
 
 
 def expect_announced(desktop, events, widgets, message):
-    """The message announced: the notification shows it anew, with ATK's announcement."""
+    """The message announced: the notification shows it anew."""
     events.wait_for(lambda event: event.type == "object:property-change:accessible-name"
                     and event.role == "notification" and event.data == message, f'the notification "{message}"')
     events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.role == "notification"
                     and event.detail1 == 1, "the notification shown")
-    events.wait_for(lambda event: event.type == "object:announcement" and event.data == message,
-                    f'the announcement "{message}"')
     check_equal("the notification", (widgets.notification.get_name(), "showing" in states(widgets.notification)),
                 (message, True))
 
@@ -157,6 +155,11 @@ def bad_input(desktop, program):
     widgets = Widgets(window.application)
     with desktop.listen(*ANNOUNCED) as events:
         set_n(desktop, widgets, "five")
+        expect_announced(desktop, events, widgets, "Not a number")
+        # Refused again: the line's text stays, and the message is shown anew, so it is heard again.
+        press(widgets.change_y)
+        events.wait_for(lambda event: event.type == "object:state-changed:showing" and event.role == "notification"
+                        and event.detail1 == 0, "the notification hidden for the second refusal")
         expect_announced(desktop, events, widgets, "Not a number")
     check_equal("the lines", (text_of(widgets.error), text_of(widgets.n_label)), ("Not a number", "N: 1"))
     window.close()
@@ -529,7 +532,7 @@ def menus(desktop, program):
             at = focus_moves(key, at, ("menu item", caption))
             check_equal(f"{caption}'s states", states(at) >= {"focused", "selected"}, True)
         window.key("Escape")
-        focus_moves("Escape", at, ("entry", ""))
+        focus_moves("Escape", at, ("entry", "Input X value here"))
         wait_menu_gone(desktop, frame, "Escape")
         check_equal("the X entry's text after Escape", text_of(widgets.x_entry), "123")
 
@@ -630,7 +633,7 @@ def check_inside_window(application):
         for index in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(index)
             if role_name(child) == "notification":
-                continue  # hidden until the first announcement
+                continue  # hidden until the first message
             box = child.get_extents(Atspi.CoordType.WINDOW)
             inside = (box.width > 0 and box.height > 0 and box.x >= 0 and box.y >= 0
                       and box.x + box.width <= window.width and box.y + box.height <= window.height)

@@ -8,6 +8,8 @@
 // "accessibility off". Commands, one a line ("A && B" for two in one round),
 // each line answered by "ok" once the round after it has run:
 //   set ID TEXT                 a label's or entry's text (the program, the user typing)
+//   cursor ID CARET ANCHOR      an entry's caret and selection, byte offsets (the user's keys)
+//   clipboard TEXT              what the clipboard holds, for a paste
 //   focus ID|none               the keyboard focus
 //   active 1|0                  whether the window has the X input focus
 //   window X Y WIDTH HEIGHT     the window's place on screen
@@ -19,18 +21,21 @@
 //   menukey up|down|home|end|enter|escape   a key while the menu is open
 //   quit
 // Also written: "pressed CAPTION" when a button's action runs, "focus ID" when
-// the layer asks for the focus, "entry-text ID TEXT" when it set an entry's text,
-// "chose CAPTION" when a menu item is chosen. The open menu is drawn 120 wide
+// the layer asks for the focus, "entry-text ID TEXT" and "entry-cursor ID CARET
+// ANCHOR" when it changed an entry, "copied TEXT" for its copy or cut, "chose
+// CAPTION" when a menu item is chosen. The open menu is drawn 120 wide
 // at 20, 12 from its owner's corner, 24 high an item.
 #include <glib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "digitshifterWidgets.hpp"
 #include "toolkit/application.hpp"
@@ -65,8 +70,18 @@ public:
         focused_ = &widget;
         std::cout << "focus " << idOf(widget) << std::endl;
     }
-    void entryTextSet(toolkit::Entry& entry) override {
+    void entryChanged(toolkit::Entry& entry) override {
         std::cout << "entry-text " << idOf(entry) << (entry.text().empty() ? "" : " ") << entry.text() << std::endl;
+        std::cout << "entry-cursor " << idOf(entry) << ' ' << entry.caret() << ' ' << entry.anchor() << std::endl;
+    }
+    void copyToClipboard(const std::string& text) override {
+        clipboard_ = text;
+        std::cout << "copied " << text << std::endl;
+    }
+    // Comes in the next round, as a real clipboard's text comes later.
+    void pasteClipboard(std::function<void(std::string line)> arrived) override { pendingPaste_ = std::move(arrived); }
+    void deliverPaste() {
+        if (const auto arrived = std::exchange(pendingPaste_, nullptr)) arrived(clipboard_);
     }
     const toolkit::PopupMenu* menu() const override { return mainWindow_.menu(); }
     std::optional<Rect> menuExtents() const override {
@@ -107,6 +122,8 @@ public:
     std::map<const toolkit::Widget*, Rect> extents_;
     toolkit::Widget* focused_ = nullptr;
     bool active_ = true;
+    std::string clipboard_;
+    std::function<void(std::string)> pendingPaste_;
 
     toolkit::Window& mainWindow_;
 
@@ -165,6 +182,15 @@ bool runCommand(const std::string& line, StandInWindow& window, toolkit::atk::Ac
         if (auto* label = dynamic_cast<toolkit::Label*>(widget)) label->setText(text);
         else if (auto* entry = dynamic_cast<toolkit::Entry*>(widget)) entry->setText(text);
         else std::cout << "no label or entry " << id << std::endl;
+    } else if (command == "cursor") {
+        std::string id;
+        std::size_t caret = 0;
+        std::size_t anchor = 0;
+        in >> id >> caret >> anchor;
+        if (auto* entry = dynamic_cast<toolkit::Entry*>(window.widget(id))) entry->setCursor(caret, anchor);
+        else std::cout << "no entry " << id << std::endl;
+    } else if (command == "clipboard") {
+        window.clipboard_ = restOfLine(in);
     } else if (command == "focus") {
         std::string id;
         in >> id;
@@ -298,6 +324,7 @@ int runStandIn(toolkit::Application& application, toolkit::Window& mainWindow) {
     while (!commands.quit) {
         g_main_context_iteration(nullptr, TRUE);
         application.uiQueue()->runPending();
+        window.deliverPaste();
         if (accessibility) accessibility->update();
         tellState();
         if (commands.answerDue) {

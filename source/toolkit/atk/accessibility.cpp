@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accessibleMenu.hpp"
@@ -12,6 +13,7 @@
 #include "busSearch.hpp"
 #include "registryWatch.hpp"
 #include "tellChanges.hpp"
+#include "toolkit/widgets/label.hpp"
 
 namespace toolkit::atk {
 
@@ -92,11 +94,16 @@ public:
         }
         tellExtents(*tree.frame, tree.access.windowExtents());
 
+        // Every label set since, even to the text it had, is news: a second
+        // refusal is heard as the first was.
         std::vector<std::string> news;
         for (const auto& node : tree.nodes) {
-            if (node->kind != NodeKind::label && node->kind != NodeKind::entry) continue;
-            if (tellText(*node, currentText(*node)) && node->kind == NodeKind::label && !node->text.empty())
-                news.push_back(node->text);
+            if (node->kind == NodeKind::entry) tellEntry(*node);
+            if (node->kind != NodeKind::label) continue;
+            const auto& label = *static_cast<const Label*>(node->widget);
+            tellText(*node, label.text());
+            if (std::exchange(node->settings, label.settings()) != label.settings() && !label.text().empty())
+                news.push_back(label.text());
         }
         for (Node* child : tree.frame->children)
             if (child->widget != nullptr) measure(*child, true);

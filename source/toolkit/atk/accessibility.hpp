@@ -39,7 +39,7 @@ public:
     // Before the window handles a key, pressed or released: true when a listener
     // (the screen reader) consumed it; the window then drops it. It waits for the
     // screen reader's answer (milliseconds; 9 s at most if it hangs), serving
-    // D-Bus calls meanwhile, so focus() and entryTextSet() may be called from inside it.
+    // D-Bus calls meanwhile, so focus() and entryChanged() may be called from inside it.
     virtual bool keyEvent(const KeyEvent& event) = 0;
 };
 

@@ -29,13 +29,15 @@ struct Node {
     AtkObject* object = nullptr;  // one reference, the tree's
 
     // Last told: the text (a label's or entry's text, a caption, the title, the
-    // last announcement), an entry's caret (the end of the last edit: the loop
-    // does not say where it is), the extents (window coordinates; the frame's
-    // are the screen's), the focus, whether it is shown (only the
-    // notification and a closing menu hide), a menu item's highlight and
-    // whether it can be chosen.
+    // last message), an entry's caret and the selection's other end (in
+    // characters; equal when nothing is selected), how many times a label's
+    // text was set, the extents (window coordinates; the frame's are the
+    // screen's), the focus, whether it is shown (only the notification and a
+    // closing menu hide), a menu item's highlight and whether it can be chosen.
     std::string text;
     int caret = 0;
+    int anchor = 0;
+    unsigned long settings = 0;
     Rect extents;
     bool focused = false;
     bool shown = true;

@@ -27,9 +27,11 @@ const gchar* getName(AtkObject* object) {
     if (node == nullptr) return nullptr;
     switch (node->kind) {
     case NodeKind::container:
-    case NodeKind::entry:
-        // An entry's text is its value, not its name.
         return nullptr;
+    case NodeKind::entry:
+        // An entry's text is its value; its placeholder says which value it
+        // takes, and nothing else beside it does.
+        return static_cast<const Entry*>(node->widget)->placeholder().c_str();
     default:
         return node->text.c_str();
     }

@@ -21,10 +21,11 @@ public:
 
     void addWidget(Widget& widget, Node& parent) {
         visitWidget(widget, overloaded{
-            [&](Label& label) { add(NodeKind::label, &parent, &label, label.text()); },
+            [&](Label& label) { add(NodeKind::label, &parent, &label, label.text()).settings = label.settings(); },
             [&](Entry& entry) {
                 Node& node = add(NodeKind::entry, &parent, &entry, entry.text());
-                node.caret = characterCount(node.text);
+                node.caret = characterOffset(entry.text(), entry.caret());
+                node.anchor = characterOffset(entry.text(), entry.anchor());
             },
             [&](Button& button) { add(NodeKind::button, &parent, &button, button.caption()); },
             [&](Spacer&) {},
@@ -105,14 +106,6 @@ Rect measure(Node& node, bool tell) {
     if (tell) tellExtents(node, now);
     else node.extents = now;
     return now;
-}
-
-std::string currentText(const Node& node) {
-    switch (node.kind) {
-    case NodeKind::label: return static_cast<const Label*>(node.widget)->text();
-    case NodeKind::entry: return static_cast<const Entry*>(node.widget)->text();
-    default: return node.text;
-    }
 }
 
 }  // namespace toolkit::atk

@@ -24,7 +24,4 @@ Node* nodeFor(Tree& tree, const Widget* widget);
 // Children are measured (and told) first, containers after.
 Rect measure(Node& node, bool tell);
 
-// The text a node shows now.
-std::string currentText(const Node& node);
-
 }  // namespace toolkit::atk

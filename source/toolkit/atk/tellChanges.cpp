@@ -1,6 +1,7 @@
 #include "tellChanges.hpp"
 
 #include "textSegments.hpp"
+#include "toolkit/widgets/entry.hpp"
 
 namespace toolkit::atk {
 
@@ -30,13 +31,22 @@ bool tellText(Node& node, const std::string& now) {
     emitTextRemoved(node.object, before, edit.start, edit.beforeEnd);
     node.text = now;
     emitTextInserted(node.object, now, edit.start, edit.afterEnd);
-    if (node.kind == NodeKind::entry) {
-        node.caret = edit.afterEnd;
-        g_signal_emit_by_name(node.object, "text-caret-moved", node.caret);
-    } else {
-        g_object_notify(G_OBJECT(node.object), "accessible-name");
-    }
+    if (node.kind != NodeKind::entry) g_object_notify(G_OBJECT(node.object), "accessible-name");
     return true;
+}
+
+void tellEntry(Node& node) {
+    const auto& entry = *static_cast<const Entry*>(node.widget);
+    tellText(node, entry.text());
+    const int caret = characterOffset(entry.text(), entry.caret());
+    const int anchor = characterOffset(entry.text(), entry.anchor());
+    const bool selectionChanged = caret != anchor ? caret != node.caret || anchor != node.anchor
+                                                  : node.caret != node.anchor;
+    const bool caretMoved = caret != node.caret;
+    node.caret = caret;
+    node.anchor = anchor;
+    if (selectionChanged) g_signal_emit_by_name(node.object, "text-selection-changed");
+    if (caretMoved) g_signal_emit_by_name(node.object, "text-caret-moved", caret);
 }
 
 void tellFocus(Node& node, bool focused) {
@@ -78,7 +88,6 @@ void announce(Tree& tree, const std::string& message) {
     g_object_notify(G_OBJECT(object), "accessible-name");
     notification.shown = true;
     atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
-    g_signal_emit_by_name(object, "announcement", message.c_str());
 }
 
 }  // namespace toolkit::atk

@@ -9,9 +9,13 @@
 namespace toolkit::atk {
 
 // A label's text (text-changed delete and insert, and its name), or an entry's
-// (the edited characters only, so typing reads as typing, and the caret).
-// False when it had not changed.
+// (the edited characters only, so typing reads as typing). False when it had
+// not changed.
 bool tellText(Node& node, const std::string& now);
+
+// An entry's text, then its selection and caret as a GTK entry tells them:
+// text-selection-changed when what is selected changed, then text-caret-moved.
+void tellEntry(Node& node);
 
 void tellFocus(Node& node, bool focused);
 
@@ -20,8 +24,9 @@ void tellExtents(Node& node, Rect now);
 // The frame's "active" state with window:activate or window:deactivate.
 void tellActive(Tree& tree, bool active);
 
-// Says the message without moving the focus: as ATK's announcement, and as
-// the notification showing it anew, which is what Orca before 45 speaks.
+// Says the message without moving the focus: the notification shows it anew.
+// Screen readers speak a notification that appears once, as they do a GTK
+// program's; ATK's announcement beside it would have Orca 48 say it twice.
 void announce(Tree& tree, const std::string& message);
 
 }  // namespace toolkit::atk

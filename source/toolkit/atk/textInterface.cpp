@@ -1,7 +1,12 @@
-// AtkText for labels and entries, read from the text last told.
+// AtkText for labels and entries, read from the text, caret and selection
+// last told. An entry's caret and selection can be set as a GTK entry's can.
+#include <algorithm>
+
 #include "accessibleInterfaces.hpp"
 #include "accessibleNode.hpp"
+#include "tellChanges.hpp"
 #include "textSegments.hpp"
+#include "toolkit/widgets/entry.hpp"
 
 namespace toolkit::atk {
 
@@ -54,7 +59,59 @@ gint getCaretOffset(AtkText* text) {
     return node == nullptr ? 0 : node->caret;
 }
 
-gint getSelectionCount(AtkText*) { return 0; }
+const Node* entryNode(AtkText* text) {
+    const Node* node = nodeOf(text);
+    return node != nullptr && node->kind == NodeKind::entry ? node : nullptr;
+}
+
+bool hasSelection(const Node* entry) { return entry != nullptr && entry->caret != entry->anchor; }
+
+gint getSelectionCount(AtkText* text) { return hasSelection(entryNode(text)) ? 1 : 0; }
+
+gchar* getSelection(AtkText* text, gint selection, gint* start, gint* end) {
+    const Node* entry = entryNode(text);
+    const int from = entry == nullptr ? 0 : std::min(entry->caret, entry->anchor);
+    const int to = entry == nullptr ? 0 : std::max(entry->caret, entry->anchor);
+    if (start != nullptr) *start = from;
+    if (end != nullptr) *end = to;
+    if (selection != 0 || from == to) return nullptr;
+    return g_strdup(substring(entry->text, from, to).c_str());
+}
+
+// The entry takes the new caret and selection's other end (characters, -1 for
+// the end), the window brings its editing in line, and the screen reader is
+// told at once.
+gboolean moveCursor(AtkText* text, gint caret, gint anchor) {
+    Node* node = nodeOf(text);
+    if (node == nullptr || node->kind != NodeKind::entry) return FALSE;
+    auto& entry = *static_cast<Entry*>(node->widget);
+    const int count = characterCount(entry.text());
+    const auto place = [count](gint offset) { return offset < 0 ? count : std::min(offset, count); };
+    entry.setCursor(byteOffset(entry.text(), place(caret)), byteOffset(entry.text(), place(anchor)));
+    node->tree->access.entryChanged(entry);
+    tellEntry(*node);
+    return TRUE;
+}
+
+gboolean setCaretOffset(AtkText* text, gint offset) { return moveCursor(text, offset, offset); }
+
+// As a GTK entry: one selection at most; adding one only where there is none,
+// setting it only where there is one.
+gboolean addSelection(AtkText* text, gint start, gint end) {
+    return hasSelection(entryNode(text)) ? FALSE : moveCursor(text, end, start);
+}
+
+gboolean setSelection(AtkText* text, gint selection, gint start, gint end) {
+    return selection == 0 && hasSelection(entryNode(text)) ? moveCursor(text, end, start) : FALSE;
+}
+
+// The caret stays where the selection ended.
+gboolean removeSelection(AtkText* text, gint selection) {
+    const Node* entry = entryNode(text);
+    if (selection != 0 || !hasSelection(entry)) return FALSE;
+    const int end = std::max(entry->caret, entry->anchor);
+    return moveCursor(text, end, end);
+}
 
 }  // namespace
 
@@ -68,7 +125,12 @@ void initTextInterface(gpointer interface, gpointer) {
     text->get_character_at_offset = getCharacterAt;
     text->get_character_count = getCharacterCount;
     text->get_caret_offset = getCaretOffset;
+    text->set_caret_offset = setCaretOffset;
     text->get_n_selections = getSelectionCount;
+    text->get_selection = getSelection;
+    text->add_selection = addSelection;
+    text->remove_selection = removeSelection;
+    text->set_selection = setSelection;
 }
 
 }  // namespace toolkit::atk

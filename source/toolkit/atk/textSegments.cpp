@@ -69,6 +69,16 @@ TextRange unitRange(const std::vector<int>& bounds, int index) {
 
 int characterCount(const std::string& text) { return static_cast<int>(characterStarts(text).size()) - 1; }
 
+int characterOffset(const std::string& text, std::size_t bytes) {
+    const auto starts = characterStarts(text);
+    return static_cast<int>(std::lower_bound(starts.begin(), starts.end() - 1, bytes) - starts.begin());
+}
+
+std::size_t byteOffset(const std::string& text, int characters) {
+    const auto starts = characterStarts(text);
+    return starts[static_cast<std::size_t>(std::clamp(characters, 0, static_cast<int>(starts.size()) - 1))];
+}
+
 std::string substring(const std::string& text, int start, int end) {
     const auto starts = characterStarts(text);
     const int count = static_cast<int>(starts.size()) - 1;

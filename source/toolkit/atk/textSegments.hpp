@@ -3,6 +3,7 @@
 // that wraps on screen is still one line to read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace toolkit::atk {
@@ -16,6 +17,11 @@ struct TextRange {
 };
 
 int characterCount(const std::string& text);
+
+// The characters before a byte offset (one inside a character counts it), and
+// the byte offset of a character offset (past the end: the text's size).
+int characterOffset(const std::string& text, std::size_t bytes);
+std::size_t byteOffset(const std::string& text, int characters);
 
 // Characters start to end; an end of -1 or past the text means its end.
 std::string substring(const std::string& text, int start, int end);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,15 @@ public:
     virtual bool windowActive() const = 0;
     // A screen reader asks to move the focus to an entry or a button.
     virtual void focus(Widget& widget) = 0;
-    // A screen reader changed the entry's text; the loop brings its edit buffer in line.
-    virtual void entryTextSet(Entry& entry) = 0;
+    // A screen reader changed the entry's text, caret or selection; the loop
+    // brings its editing in line.
+    virtual void entryChanged(Entry& entry) = 0;
+    // A screen reader's copy or cut: the text goes on the clipboard.
+    virtual void copyToClipboard(const std::string& text) = 0;
+    // A screen reader's paste: the clipboard's text is asked for, and arrived
+    // gets its first line on the UI thread when it comes (a later paste
+    // replaces one still waiting; an owner that stays silent gives nothing).
+    virtual void pasteClipboard(std::function<void(std::string line)> arrived) = 0;
 
     // The menu popped up over a control, or nullptr.
     virtual const PopupMenu* menu() const = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/atk/loadAccessibility.hpp"
+#include "toolkit/input/pastedText.hpp"
 
 namespace toolkit::imgui {
 
@@ -39,7 +40,7 @@ atk::Rect toRect(const Rectangle& drawn) {
 }  // namespace
 
 AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
-                                   const display::DisplayServer& displayServer)
+                                   display::DisplayServer& displayServer)
     : glfwWindow_(glfwWindow), window_(window), frame_(frame), displayServer_(displayServer) {}
 
 void AccessibleWindow::start(Application& application) {
@@ -87,8 +88,18 @@ void AccessibleWindow::focus(Widget& widget) {
     changed_ = true;
 }
 
-// The entry holds the new text already; drawing brings ImGui's edit in line.
-void AccessibleWindow::entryTextSet(Entry&) { changed_ = true; }
+// The entry holds its new text, caret and selection already; drawing brings ImGui's edit in line.
+void AccessibleWindow::entryChanged(Entry&) { changed_ = true; }
+
+void AccessibleWindow::copyToClipboard(const std::string& text) { glfwSetClipboardString(glfwWindow_, text.c_str()); }
+
+void AccessibleWindow::pasteClipboard(std::function<void(std::string line)> arrived) {
+    displayServer_.requestSelection(display::Selection::clipboard,
+                                    [this, arrived = std::move(arrived)](std::string text) {
+                                        arrived(pastedLine(text));
+                                        changed_ = true;
+                                    });
+}
 
 const PopupMenu* AccessibleWindow::menu() const { return window_.menu(); }
 

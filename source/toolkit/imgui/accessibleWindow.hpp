@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "frameState.hpp"
 #include "toolkit/atk/accessibility.hpp"
@@ -19,7 +21,7 @@ namespace toolkit::imgui {
 class AccessibleWindow final : public atk::WindowAccess {
 public:
     AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
-                     const display::DisplayServer& displayServer);
+                     display::DisplayServer& displayServer);
 
     // Opens the accessibility layer, which starts when a screen reader's bus is there.
     void start(Application& application);
@@ -38,7 +40,9 @@ public:
     Widget* focusedWidget() const override;
     bool windowActive() const override;
     void focus(Widget& widget) override;
-    void entryTextSet(Entry& entry) override;
+    void entryChanged(Entry& entry) override;
+    void copyToClipboard(const std::string& text) override;
+    void pasteClipboard(std::function<void(std::string line)> arrived) override;
     const PopupMenu* menu() const override;
     std::optional<atk::Rect> menuExtents() const override;
     std::optional<atk::Rect> menuItemExtents(std::size_t index) const override;
@@ -48,7 +52,7 @@ private:
     GLFWwindow* glfwWindow_;
     Window& window_;
     const FrameState& frame_;
-    const display::DisplayServer& displayServer_;
+    display::DisplayServer& displayServer_;
     std::unique_ptr<atk::Accessibility> accessibility_;
     bool changed_ = false;
 };
