@@ -188,6 +188,72 @@ def editable_text(desktop, program):
     finish(stand_in)
 
 
+def cursor_of(accessible):
+    """(caret, selection count, the first selection's start and end, its text) through AtkText."""
+    from gi.repository import Atspi
+    count = Atspi.Text.get_n_selections(accessible)
+    selected = Atspi.Text.get_selection(accessible, 0) if count else None
+    bounds = (selected.start_offset, selected.end_offset) if selected else None
+    text = Atspi.Text.get_text(accessible, *bounds) if bounds else None
+    return Atspi.Text.get_caret_offset(accessible), count, bounds, text
+
+
+def selection_calls(desktop, program):
+    """A screen reader's caret, selection and editing calls on an entry that
+    holds "héllo" (characters, not bytes), answered as a GTK entry answers
+    them: one selection at most, added only where there is none, set only
+    where there is one; the entry takes each at once, with its caret."""
+    from gi.repository import Atspi
+    stand_in, application = start(desktop, program)
+    x_entry = find(application, "entry")
+    label = find(application, "label")
+    stand_in.command("set xEntry héllo")
+    # Each call: what it answers, the entry's caret and selection after it, and
+    # what the stand-in's entry then holds (byte offsets: "é" is two bytes).
+    calls = (
+        ("remove with none", lambda: Atspi.Text.remove_selection(x_entry, 0), False, (5, 0, None, None), None),
+        ("set with none", lambda: Atspi.Text.set_selection(x_entry, 0, 1, 3), False, (5, 0, None, None), None),
+        ("add", lambda: Atspi.Text.add_selection(x_entry, 1, 3), True, (3, 1, (1, 3), "él"), "4 1"),
+        ("add a second", lambda: Atspi.Text.add_selection(x_entry, 0, 1), False, (3, 1, (1, 3), "él"), None),
+        ("set another", lambda: Atspi.Text.set_selection(x_entry, 1, 0, 1), False, (3, 1, (1, 3), "él"), None),
+        ("set", lambda: Atspi.Text.set_selection(x_entry, 0, 4, 0), True, (0, 1, (0, 4), "héll"), "0 5"),
+        ("remove", lambda: Atspi.Text.remove_selection(x_entry, 0), True, (4, 0, None, None), "5 5"),
+        ("caret", lambda: Atspi.Text.set_caret_offset(x_entry, 2), True, (2, 0, None, None), "3 3"),
+        ("caret past the end", lambda: Atspi.Text.set_caret_offset(x_entry, 99), True, (5, 0, None, None), "6 6"),
+        ("a label's caret", lambda: Atspi.Text.set_caret_offset(label, 1), False, (5, 0, None, None), None),
+    )
+    for what, call, answer, after, cursor in calls:
+        check_equal(f"the answer to {what}", bool(call()), answer)
+        if cursor is not None:
+            stand_in.expect(f"entry-cursor xEntry {cursor}")
+        check_equal(f"the caret and selection after {what}", cursor_of(x_entry), after)
+
+    # Edits move the caret as a GTK entry's do: an insertion leaves it after
+    # the inserted text, a deletion before the caret takes it along.
+    edits = (
+        ("insert", lambda: x_entry.insert_text(1, "ab", 2), "habéllo", 3),
+        ("delete before the caret", lambda: x_entry.delete_text(0, 1), "abéllo", 2),
+        ("delete after it", lambda: x_entry.delete_text(4, -1), "abél", 2),
+    )
+    for what, edit, text, caret in edits:
+        edit()
+        stand_in.expect(f"entry-text xEntry {text}")
+        check_equal(f"after {what}", (text_of(x_entry), Atspi.Text.get_caret_offset(x_entry)), (text, caret))
+
+    # Copy and cut put the characters on the clipboard; a paste comes later, at
+    # the place asked for, before the caret there.
+    x_entry.copy_text(1, 3)
+    stand_in.expect("copied bé")
+    x_entry.cut_text(0, 1)
+    stand_in.expect("copied a")
+    stand_in.expect("entry-text xEntry bél")
+    stand_in.command("clipboard 42")
+    x_entry.paste_text(1)
+    stand_in.expect("entry-text xEntry b42él")
+    check_equal("after the paste", (text_of(x_entry), Atspi.Text.get_caret_offset(x_entry)), ("b42él", 1))
+    finish(stand_in)
+
+
 def label_announced(desktop, program):
     stand_in, application = start(desktop, program)
     notification = find(application, "notification")
@@ -605,6 +671,7 @@ SCENARIOS = {
     "extents": extents,
     "clickAction": click_action,
     "editableText": editable_text,
+    "selectionCalls": selection_calls,
     "labelAnnounced": label_announced,
     "focusMoves": focus_moves,
     "windowActivation": window_activation,

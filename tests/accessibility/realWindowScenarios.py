@@ -195,6 +195,91 @@ def keyboard_only(desktop, program):
     window.close()
 
 
+def selection_of(accessible):
+    """(caret, selection count, first selection's start and end) through AtkText."""
+    from gi.repository import Atspi
+    count = Atspi.Text.get_n_selections(accessible)
+    selected = Atspi.Text.get_selection(accessible, 0) if count else None
+    return (Atspi.Text.get_caret_offset(accessible), count,
+            (selected.start_offset, selected.end_offset) if selected else None)
+
+
+# Each step with real keys in the X entry, which holds "123": what it is,
+# the caret and selection events it gives in order (caret-moved with its
+# offset), and the caret, selection count and selection then, as a GTK entry
+# tells them.
+CARET_STEPS = (
+    ("Left", [("caret", 2)], (2, 0, None)),
+    ("Right", [("caret", 3)], (3, 0, None)),
+    ("Home", [("caret", 0)], (0, 0, None)),
+    ("End", [("caret", 3)], (3, 0, None)),
+    ("shift+Left", [("selection", 0), ("caret", 2)], (2, 1, (2, 3))),
+    ("shift+Home", [("selection", 0), ("caret", 0)], (0, 1, (0, 3))),
+    ("End", [("selection", 0), ("caret", 3)], (3, 0, None)),
+    ("ctrl+a", [("selection", 0)], (3, 1, (0, 3))),
+    ("Right", [("selection", 0)], (3, 0, None)),
+    ("menu Select All", [("selection", 0)], (3, 1, (0, 3))),
+)
+
+
+def caret_and_selection(desktop, program):
+    """Moving the caret and selecting with keys and the menu tells a screen
+    reader each move, as a GTK entry does; nothing else is told between."""
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    window.type_text("123")
+    wait_for_text(desktop, widgets.x_entry, "123")
+    desktop.settle()
+    kinds = {"object:text-caret-moved": "caret", "object:text-selection-changed": "selection"}
+    with desktop.listen(*kinds) as events:
+        for step, told, after in CARET_STEPS:
+            if step == "menu Select All":
+                window.key("Menu")
+                menu = popup_menu(desktop, window.application.get_child_at_index(0))
+                select_all = next(menu.get_child_at_index(index) for index in range(menu.get_child_count())
+                                  if menu.get_child_at_index(index).get_name() == "Select All")
+                press(select_all)
+            else:
+                window.xdotool("keydown", step, "sleep", "0.15", "keyup", step)
+            heard = [events.wait_for(lambda event: event.source == widgets.x_entry, f"{kind} after {step}")
+                     for kind, _ in told]
+            check_equal(f"told after {step}", [(kinds[event.type], event.detail1) for event in heard], told)
+            check_equal(f"the caret and selection after {step}", selection_of(widgets.x_entry), after)
+        # A few frames more (each call wakes the window): nothing further is told.
+        for _ in range(5):
+            selection_of(widgets.x_entry)
+        desktop.pump()
+        check_equal("told afterwards", [event.type for event in events.take()], [])
+    window.close()
+
+
+def set_text_after_typing(desktop, program):
+    """Text set through AT-SPI right after typing into the focused entry
+    takes, and stays: the entry's editing does not bring its own back."""
+    window = RealWindow(desktop, program)
+    widgets = Widgets(window.application)
+    for typed, contents in (("123", "77"), ("45", "8"), ("6", "90")):
+        window.type_text(typed)
+        wait_for_text(desktop, widgets.x_entry, typed)
+        if not widgets.x_entry.set_text_contents(contents):
+            raise Failure("set_text_contents on the focused X entry was refused")
+        wait_for_text(desktop, widgets.x_entry, contents)
+        # The frames that follow (each call wakes the window) keep it.
+        for _ in range(5):
+            selection_of(widgets.x_entry)
+        time.sleep(0.3)
+        check_equal(f"the text a while after setting {contents!r}", text_of(widgets.x_entry), contents)
+        check_equal("the caret", selection_of(widgets.x_entry), (len(contents), 0, None))
+        # Typing goes on at the caret, in the new text.
+        window.key("Home")
+        window.type_text("1")
+        wait_for_text(desktop, widgets.x_entry, "1" + contents)
+        window.xdotool("keydown", "ctrl+a", "sleep", "0.15", "keyup", "ctrl+a")
+        window.key("BackSpace")
+        wait_for_text(desktop, widgets.x_entry, "")
+    window.close()
+
+
 def closing(desktop, program):
     """After use, and with a listener for every kind of event the window sends."""
     with desktop.listen("object:", "window:", "focus:"):
@@ -725,6 +810,8 @@ SCENARIOS = {
     "runAnnounced": run_announced,
     "badInput": bad_input,
     "keyboardOnly": keyboard_only,
+    "caretAndSelection": caret_and_selection,
+    "setTextAfterTyping": set_text_after_typing,
     "closing": closing,
     "closeOnStalledBuses": close_on_stalled_buses,
     "orcaSpeaks": orca_speaks,

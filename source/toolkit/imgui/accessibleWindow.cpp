@@ -39,9 +39,9 @@ atk::Rect toRect(const Rectangle& drawn) {
 
 }  // namespace
 
-AccessibleWindow::AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
+AccessibleWindow::AccessibleWindow(Window& window, const FrameState& frame, const WindowInput& input,
                                    display::DisplayServer& displayServer)
-    : glfwWindow_(glfwWindow), window_(window), frame_(frame), displayServer_(displayServer) {}
+    : window_(window), frame_(frame), input_(input), displayServer_(displayServer) {}
 
 void AccessibleWindow::start(Application& application) {
     accessibility_ = atk::loadAccessibility(application, window_, *this);
@@ -66,11 +66,11 @@ bool AccessibleWindow::keyTaken(const InputEvent& key) {
 
 bool AccessibleWindow::takeChanged() { return std::exchange(changed_, false); }
 
+// As GLFW's events last placed it: the accessibility layer asks after every
+// frame, and asking the X server would hold each frame up by a round trip.
 atk::Rect AccessibleWindow::windowExtents() const {
-    atk::Rect extents;
-    glfwGetWindowPos(glfwWindow_, &extents.x, &extents.y);
-    glfwGetWindowSize(glfwWindow_, &extents.width, &extents.height);
-    return extents;
+    const WindowInput::Placement& placement = input_.placement();
+    return {placement.x, placement.y, placement.width, placement.height};
 }
 
 std::optional<atk::Rect> AccessibleWindow::widgetExtents(const Widget& widget) const {
@@ -81,7 +81,7 @@ std::optional<atk::Rect> AccessibleWindow::widgetExtents(const Widget& widget) c
 
 Widget* AccessibleWindow::focusedWidget() const { return window_.focusedWidget(); }
 
-bool AccessibleWindow::windowActive() const { return glfwGetWindowAttrib(glfwWindow_, GLFW_FOCUSED) != 0; }
+bool AccessibleWindow::windowActive() const { return frame_.windowActive; }
 
 void AccessibleWindow::focus(Widget& widget) {
     window_.setFocus(&widget);
@@ -91,7 +91,7 @@ void AccessibleWindow::focus(Widget& widget) {
 // The entry holds its new text, caret and selection already; drawing brings ImGui's edit in line.
 void AccessibleWindow::entryChanged(Entry&) { changed_ = true; }
 
-void AccessibleWindow::copyToClipboard(const std::string& text) { glfwSetClipboardString(glfwWindow_, text.c_str()); }
+void AccessibleWindow::copyToClipboard(const std::string& text) { glfwSetClipboardString(nullptr, text.c_str()); }
 
 void AccessibleWindow::pasteClipboard(std::function<void(std::string line)> arrived) {
     displayServer_.requestSelection(display::Selection::clipboard,

@@ -13,14 +13,13 @@
 #include "toolkit/atk/accessibility.hpp"
 #include "toolkit/display/displayServer.hpp"
 #include "toolkit/input/inputTrickle.hpp"
-
-struct GLFWwindow;
+#include "windowInput.hpp"
 
 namespace toolkit::imgui {
 
 class AccessibleWindow final : public atk::WindowAccess {
 public:
-    AccessibleWindow(GLFWwindow* glfwWindow, Window& window, const FrameState& frame,
+    AccessibleWindow(Window& window, const FrameState& frame, const WindowInput& input,
                      display::DisplayServer& displayServer);
 
     // Opens the accessibility layer, which starts when a screen reader's bus is there.
@@ -49,9 +48,9 @@ public:
     void chooseFromMenu(int index) override;
 
 private:
-    GLFWwindow* glfwWindow_;
     Window& window_;
     const FrameState& frame_;
+    const WindowInput& input_;
     display::DisplayServer& displayServer_;
     std::unique_ptr<atk::Accessibility> accessibility_;
     bool changed_ = false;

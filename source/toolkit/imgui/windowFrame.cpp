@@ -183,11 +183,13 @@ void render(GLFWwindow* window) {
     STARTUP_MARK("buffers swapped");
 }
 
-void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop) {
+void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop,
+               const std::function<void()>& laidOut) {
     if (layOutFrame(window, owner, input, loop)) {
         ImGui::EndFrame();
         layOutFrame(window, owner, input, loop);
     }
+    if (laidOut) laidOut();
     render(window);
 }
 

@@ -3,6 +3,7 @@
 // from frame to frame lives in FrameLoop.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "frameState.hpp"
@@ -38,10 +39,11 @@ bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoo
 
 void render(GLFWwindow* window);
 
-// Lays out and renders one frame. One laid out before the window grew is
-// dropped and laid out again, so the window never shows content drawn for its
-// old size.
-void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop);
+// Lays out and renders one frame, with laidOut called in between. One laid
+// out before the window grew is dropped and laid out again, so the window
+// never shows content drawn for its old size.
+void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop,
+               const std::function<void()>& laidOut = {});
 
 // How long the loop may sleep: until the caret next changes while it blinks
 // (or stops blinking), else until something happens.

@@ -68,7 +68,15 @@ struct glfwCallbacks {
         inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
     // Nothing to hand on, but the window must be drawn again.
-    static void windowSize(GLFWwindow* window, int, int) { inputOf(window).arrived_ = true; }
+    static void windowSize(GLFWwindow* window, int width, int height) {
+        inputOf(window).placement_.width = width;
+        inputOf(window).placement_.height = height;
+        inputOf(window).arrived_ = true;
+    }
+    static void windowPosition(GLFWwindow* window, int x, int y) {
+        inputOf(window).placement_.x = x;
+        inputOf(window).placement_.y = y;
+    }
     static void windowRefresh(GLFWwindow* window) { inputOf(window).arrived_ = true; }
     static void contentScale(GLFWwindow* window, float, float scale) {
         inputOf(window).newScale_ = scale;
@@ -88,6 +96,9 @@ WindowInput::WindowInput(GLFWwindow* window) : window_(window) {
     glfwSetScrollCallback(window, glfwCallbacks::scroll);
     glfwSetWindowFocusCallback(window, glfwCallbacks::windowFocus);
     glfwSetWindowSizeCallback(window, glfwCallbacks::windowSize);
+    glfwSetWindowPosCallback(window, glfwCallbacks::windowPosition);
+    glfwGetWindowPos(window, &placement_.x, &placement_.y);
+    glfwGetWindowSize(window, &placement_.width, &placement_.height);
     glfwSetWindowRefreshCallback(window, glfwCallbacks::windowRefresh);
     glfwSetWindowContentScaleCallback(window, glfwCallbacks::contentScale);
 }

@@ -43,6 +43,16 @@ public:
     // the caret there, ahead of anything else waiting.
     void clickAtPointer();
 
+    // Where the window is on screen and its size, as the events read so far
+    // tell: asking the X server would wait for it.
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    const Placement& placement() const { return placement_; }
+
     // Whether the window has the keyboard, as the events read so far tell:
     // in step with the clicks that come with them.
     bool focusedByEvents() const { return focusedByEvents_; }
@@ -63,6 +73,7 @@ private:
     std::optional<float> newScale_;
     bool droppingCharacters_ = false;  // after a key that the filter took
     bool focusedByEvents_ = true;      // GLFW gives the window the keyboard as it shows it
+    Placement placement_;
 };
 
 }  // namespace toolkit::imgui

@@ -186,7 +186,7 @@ std::optional<std::string> Window::showAndRun() {
             return displayServer->selectionOffered(display::Selection::clipboard);
         };
         float rasterScale = scale.font;
-        imgui::AccessibleWindow accessible(window, *this, state.frame, *displayServer);
+        imgui::AccessibleWindow accessible(*this, state.frame, input, *displayServer);
         // A screen reader hears every key first and may keep it for itself.
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
@@ -252,11 +252,12 @@ std::optional<std::string> Window::showAndRun() {
                 accessible.update();
                 continue;
             }
-            imgui::drawFrame(window, *this, input, state);
+            // A screen reader hears of the frame's changes before it is
+            // rendered: it need not wait the milliseconds that takes.
+            imgui::drawFrame(window, *this, input, state, [&accessible] { accessible.update(); });
             STARTUP_MARK("shown frame drawn");
             sharePrimarySelection(state.frame, *displayServer, primary);
             askForPastes(state.frame, *displayServer, input, *this, pasteArrived);
-            accessible.update();
             --framesLeft;
         }
 
