@@ -37,7 +37,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import SessionBus, write_config  # noqa: E402
+from sessionBus import GI_PYTHON, SessionBus, write_config  # noqa: E402
 from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
 from scenarioRunner import command_line, run  # noqa: E402
 
@@ -461,9 +461,9 @@ class AtspiDesktop:
         # server stands in for that.
         environment = dict(self.environment, DISPLAY=self.display.name) if self.display else self.environment
         environment = dict(environment, **variables)
-        orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                "speakingOrca.py"),
-                                   "--user-prefs", os.path.join(self.workdir, "orca")], environment)
+        speaking_orca = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speakingOrca.py")
+        orca = self.start_program([GI_PYTHON, speaking_orca, "--user-prefs", os.path.join(self.workdir, "orca")],
+                                  environment)
         orca.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Screen reader on"), "Orca is on")
         return Orca(orca)
 

@@ -21,7 +21,7 @@ from dataclasses import dataclass, replace
 from typing import Optional
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import write_config  # noqa: E402
+from sessionBus import GI_PYTHON, write_config  # noqa: E402
 from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
 from windowManager import WindowManager, origin  # noqa: E402
 
@@ -41,8 +41,6 @@ TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN_PORTAL = os.path.join(HERE, "standInPortal.py")
-# Debian's python3-gi serves Debian's own interpreter, whichever python3 runs the tests.
-GI_PYTHON = "/usr/bin/python3"
 # The colour schemes as the desktop portal numbers them.
 NO_PREFERENCE, DARK, LIGHT = 0, 1, 2
 # The X server's resolution unless a test sets another.
