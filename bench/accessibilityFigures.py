@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """What a screen reader costs the window, measured side by side in one run
 on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
 
@@ -13,7 +12,7 @@ on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
    and the result, each event dated as this process receives it.
 
 Needs build/digitshifter and the test packages (scripts/install-dependencies.sh test).
-Usage: bench/accessibilityFigures.py [RUNS] [BUILD]   (default: 10, build)
+Usage: /usr/bin/python3 -m bench.accessibilityFigures [RUNS] [BUILD]   (default: 10, build)
 """
 
 import contextlib
@@ -24,12 +23,11 @@ import sys
 import tempfile
 import time
 
+from tests.accessibility.atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until
+from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, program_environment
+from tests.support.xserver import Failure, MapWatch, XDisplay, send_delete_window
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "accessibility"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until  # noqa: E402
-from realWindow import TITLE, RealWindow, mapped_window, program_environment  # noqa: E402
-from xserver import Failure, MapWatch, XDisplay, send_delete_window  # noqa: E402
 
 IDLE_SECONDS = 5
 

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Where digitshifter's memory goes beyond the ImGui text window on stock GLFW.
 
 Starts each program on one Xvfb with one session bus, as startupBreakdown.py
@@ -10,7 +9,7 @@ library, the heap, anonymous memory and the program itself. Prints the
 totals, the libraries grouped by what brings them, and every mapping whose
 resident size differs by 0.1 MiB or more.
 
-Usage: bench/memoryBreakdown.py [BUILD]   (default: build)
+Usage: /usr/bin/python3 -m bench.memoryBreakdown [BUILD]   (default: build)
 Build first: ./scripts/build.sh test
 """
 
@@ -21,9 +20,9 @@ import sys
 import tempfile
 import time
 
+from bench import startupBreakdown
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-import startupBreakdown  # noqa: E402
 SETTLE_S = 6
 
 GROUPS = {

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Where digitshifter's start-up time goes, beside the bare GLFW window.
 
 Runs the bench builds startupTimedDigitshifter and startupTimedBareWindow (the
@@ -17,7 +16,8 @@ WAYLAND_DEBUG record.
 Mesa's shader cache is one folder for the whole run, filled by the warm-up
 round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead.
 
-Usage: [COLD_SHADER_CACHE=1] bench/startupBreakdown.py [--wayland] [RUNS] [BUILD]   (default: 10, build)
+Usage: [COLD_SHADER_CACHE=1] /usr/bin/python3 -m bench.startupBreakdown [--wayland] [RUNS] [BUILD]
+  (from the source root; default: 10, build)
 Build first: ./scripts/build.sh test
 """
 
@@ -28,9 +28,9 @@ import sys
 import tempfile
 import time
 
+from bench import waylandFigures
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-import waylandFigures  # noqa: E402
 
 # (step, digitshifter's span, the bare window's span): each span from one mark to
 # another, of the main thread unless said otherwise; "exec", "map" and "first

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Times the window's start on a headless sway, side by side with the bare
 GLFW window (the program's own context creation), a window of ImGui text
 (the same context creation) on the project's and on stock GLFW and ImGui,
@@ -29,7 +28,7 @@ Mesa's shader cache is one folder for the whole run, filled by the warm-up
 round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead, as
 a first start after installing does.
 
-Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] bench/waylandFigures.py [RUNS] [IDLE_RUNS]
+Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] /usr/bin/python3 -m bench.waylandFigures [RUNS] [IDLE_RUNS]
   (default: 10, 3; builds into build/, or uses DIR as already built)
 """
 
@@ -43,10 +42,9 @@ import sys
 import tempfile
 import time
 
+from tests.e2e.waylandSession import Compositor
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from waylandSession import Compositor  # noqa: E402
 
 QUIET_MS = 500
 TIMEOUT_S = 30

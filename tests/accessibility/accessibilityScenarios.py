@@ -1,16 +1,16 @@
-#!/usr/bin/python3
 """The window's widgets as a screen reader meets them through AT-SPI, checked
 on the stand-in window (standInWindow.cpp) in a private desktop.
 
-Usage: accessibilityScenarios.py --program STAND_IN SCENARIO
+Usage: /usr/bin/python3 -m tests.accessibility.accessibilityScenarios --program STAND_IN SCENARIO
 """
 
 import os
 import subprocess
 import sys
 
-from atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus, descendants,
-                          dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of)
+from tests.accessibility.atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus,
+                                              descendants, dump_tree, format_tree, private_environment, role_name,
+                                              run_scenarios, text_of)
 
 TITLE = "digitshifter"
 SHOWN = "enabled sensitive showing visible"

@@ -31,15 +31,13 @@ import queue
 import re
 import signal
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import GI_PYTHON, SessionBus, write_config  # noqa: E402
-from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
+from tests.support.sessionBus import GI_PYTHON, SessionBus, write_config
+from tests.support.xserver import Daemon, Failure, XDisplay, die_with_parent, end_group
+from tests.support.scenarioRunner import command_line, run
 
 # Every wait for the desktop or the program is bounded by this.
 WAIT_SECONDS = 20.0

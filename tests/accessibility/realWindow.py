@@ -11,8 +11,8 @@ window manager closes it.
 
 import subprocess
 
-from atspiDesktop import WAIT_SECONDS, Failure, role_name, wait_until
-from xserver import send_delete_window
+from tests.accessibility.atspiDesktop import WAIT_SECONDS, Failure, role_name, wait_until
+from tests.support.xserver import send_delete_window
 
 TITLE = "digitshifter"
 # How long a click or key stays down: as long as a person's, yet below the

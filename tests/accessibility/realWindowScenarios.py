@@ -1,10 +1,9 @@
-#!/usr/bin/python3
 """The real digitshifter window as a screen reader meets it: read and driven
 through AT-SPI and real X input in a private desktop of its own per scenario
 (mutterWayland: natively on a headless mutter, Wayland only;
 orcaSpeaksWayland: on a mutter nested in an Xvfb for its keyboard).
 
-Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
+Usage: /usr/bin/python3 -m tests.accessibility.realWindowScenarios --program DIGITSHIFTER SCENARIO
 """
 
 import os
@@ -14,12 +13,12 @@ import subprocess
 import sys
 import time
 
-from accessibilityScenarios import check_equal, find, first_tree, states
-from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
-                          descendants, dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of,
-                          wait_until)
-from realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
-from xserver import send_delete_window
+from tests.accessibility.accessibilityScenarios import check_equal, find, first_tree, states
+from tests.accessibility.atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans,
+                                              bare_session_bus, descendants, dump_tree, format_tree,
+                                              private_environment, role_name, run_scenarios, text_of, wait_until)
+from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
+from tests.support.xserver import send_delete_window
 
 # The X entry has the focus at start.
 FIRST_TREE = first_tree(x_focused=True)

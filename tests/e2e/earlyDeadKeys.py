@@ -4,7 +4,7 @@ key, or when the program asks, and a window that took the keyboard before
 then is told to its input context. Runs earlyDeadKeys at one of its moments
 on a private Xvfb under the German layout, whose dead acute and e make é.
 
-usage: earlyDeadKeys.py EARLYDEADKEYS MOMENT
+usage: python3 -m tests.e2e.earlyDeadKeys EARLYDEADKEYS MOMENT
 """
 
 import os
@@ -12,8 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import XDisplay  # noqa: E402
+from tests.support.xserver import XDisplay
 
 
 def main(program, moment):

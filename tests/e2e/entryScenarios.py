@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Scenarios of the entries' desktop habits, on the real window in its own
 Xvfb: a pasted text of several lines gives its first line only, Ctrl+Shift+Z
 redoes, the keypad's navigation keys work with NumLock off, selected text
@@ -9,16 +8,16 @@ a shortcut typed ahead whose Ctrl is let go before its letter still acts;
 Ctrl+C and Ctrl+X with nothing selected leave the clipboard and the text as
 they were; and a pasted text of 100,000 characters shows.
 
-usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
+usage: python3 -m tests.e2e.entryScenarios --program DIGITSHIFTER SCENARIO
 """
 
 import subprocess
 import sys
 import time
 
-from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
-from scenarioRunner import command_line, run
-from windowScenarios import screen, set_value, then_finish
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.e2e.windowScenarios import screen, set_value, then_finish
 
 
 def take_x(session, typed_keys, expected):

@@ -1,10 +1,9 @@
-#!/usr/bin/env python3
 """The first frames on screen: from the map of the window on, every picture the
 X server reports drawn (XDamage, read back at once) must already be the
 settled window. A frame drawn at the size the window had before it was
 resized, or before the focused entry started editing, fails this.
 
-Usage: firstFrame.py WINDOW_TIMER PROGRAM [STARTS]
+Usage: python3 -m tests.e2e.firstFrame WINDOW_TIMER PROGRAM [STARTS]
 """
 
 import os

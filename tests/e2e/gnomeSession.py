@@ -13,10 +13,11 @@ import contextlib
 import os
 import subprocess
 
-from blankCursors import make_theme
-from waylandSession import client_environment
-from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, settled
-from xserver import Daemon, XDisplay, die_with_parent, end_group
+from tests.e2e.blankCursors import make_theme
+from tests.e2e.waylandSession import client_environment
+from tests.e2e.windowDriver import (DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm,
+                                    settled)
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own
 # surface, and the close button the last this wide at its right end.

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Scenarios of the real program on a headless Wayland compositor: its window
 is the compositor's own (xdg-shell, app_id digitshifter), not an X11 window
 through XWayland, also when DISPLAY names an X server too; its first screen
@@ -9,7 +8,7 @@ bar, whose close button ends it. On sway, with the tests' own keyboard and
 pointer, the X11 scenarios that do not reach for X itself run again, and a
 few of Wayland's own: one click, a held key, and an output at scale 2.
 
-usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
+usage: python3 -m tests.e2e.waylandScenarios --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
 
 import os
@@ -17,12 +16,12 @@ import signal
 import sys
 import time
 
-import windowScenarios
-from gnomeSession import GnomeSession
-from waylandSession import WaylandSession
-from windowScenarios import EXIT_SECONDS, cpu_share, finish, first_screen, one_request, screen, smoothed_share
-from windowDriver import TITLE, Failure, Pending, poll, settled
-from scenarioRunner import command_line, run
+from tests.e2e import windowScenarios
+from tests.e2e.gnomeSession import GnomeSession
+from tests.e2e.waylandSession import WaylandSession
+from tests.e2e.windowScenarios import EXIT_SECONDS, cpu_share, finish, first_screen, one_request, screen, smoothed_share
+from tests.e2e.windowDriver import TITLE, Failure, Pending, poll, settled
+from tests.support.scenarioRunner import command_line, run
 
 APP_ID = "digitshifter"
 

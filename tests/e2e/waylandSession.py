@@ -17,10 +17,10 @@ import shutil
 import subprocess
 import time
 
-from blankCursors import make_theme
-from waylandInput import VirtualInput
-from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
-from xserver import Daemon, XDisplay
+from tests.e2e.blankCursors import make_theme
+from tests.e2e.waylandInput import VirtualInput
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
+from tests.support.xserver import Daemon, XDisplay
 
 SCREEN = (1024, 768)
 

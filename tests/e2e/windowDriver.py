@@ -14,16 +14,14 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 from dataclasses import dataclass, replace
 from typing import Optional
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import GI_PYTHON, write_config  # noqa: E402
-from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
-from windowManager import WindowManager, origin  # noqa: E402
+from tests.support.sessionBus import GI_PYTHON, write_config
+from tests.support.xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window
+from tests.e2e.windowManager import WindowManager, origin
 
 TITLE = "digitshifter"
 SCREEN_SIZE = (1024, 768)

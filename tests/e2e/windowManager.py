@@ -11,7 +11,7 @@ import os
 import shutil
 import subprocess
 
-from xserver import Daemon, Failure
+from tests.support.xserver import Daemon, Failure
 
 OTHER_TITLE = "the other window"
 

@@ -1,8 +1,7 @@
-#!/usr/bin/env python3
 """What a person sees and does in the digitshifter window, checked end to end.
 
-Usage: windowScenarios.py --program PATH [--look dark|light] SCENARIO
-       windowScenarios.py --program PATH [--look dark|light] --screenshot PNG
+Usage: python3 -m tests.e2e.windowScenarios --program PATH [--look dark|light] SCENARIO
+       python3 -m tests.e2e.windowScenarios --program PATH [--look dark|light] --screenshot PNG
 --look light runs it with a desktop that prefers light (a stand-in portal on
 a private session bus); dark, the default, with no session bus at all, as the
 window's own default look is dark. Some scenarios set up a desktop of their own.
@@ -13,9 +12,10 @@ import re
 import sys
 import time
 
-from contrast import ratio, text_contrast
-from windowDriver import DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session, poll
-from scenarioRunner import command_line, run
+from tests.e2e.contrast import ratio, text_contrast
+from tests.e2e.windowDriver import (DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session,
+                                    poll)
+from tests.support.scenarioRunner import command_line, run
 
 HINTS = ("The X Value is where the calculation should start",
          "Leave it empty if you want it to start from 1")

@@ -1,7 +1,7 @@
 """Closes the window while a search is under way: the process must end within
 a second, with status 0 and nothing on stderr, so no sanitizer report either.
 
-usage: closeDuringSearch.py [--thread-sanitizer] SLOW_SEARCH_WINDOW
+usage: python3 -m tests.faults.closeDuringSearch [--thread-sanitizer] SLOW_SEARCH_WINDOW
 The program is the digitshifter window with a search that runs for a minute
 and creates the file named by its argument when it starts. A program built
 with ThreadSanitizer is given the pause that ThreadSanitizer makes at exit on
@@ -16,8 +16,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, end_group, send_delete_window  # noqa: E402
+from tests.support.xserver import Failure, XDisplay, end_group, send_delete_window
 
 TITLE = "^digitshifter$"
 # Generous for a loaded 2-core machine under a sanitizer; every wait polls.

@@ -8,8 +8,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, die_with_parent, end_group  # noqa: E402
+from tests.support.xserver import Failure, die_with_parent, end_group
 
 
 def start_program(command, env, workdir, stderr_path):

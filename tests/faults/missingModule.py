@@ -3,19 +3,16 @@ all, or lies in a folder that every user can write to. The window must come
 and work as usual; the program says once on stderr why screen readers cannot
 read it, and ends with status 0 when its window is closed.
 
-usage: missingModule.py DIGITSHIFTER CASE
+usage: python3 -m tests.faults.missingModule DIGITSHIFTER CASE
 """
 
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until  # noqa: E402
-from xserver import Failure, XDisplay, send_delete_window  # noqa: E402
+from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until
+from tests.support.xserver import Failure, XDisplay, send_delete_window
 
 MODULE = "digitshifter-accessibility.so"
 PREFIX = "digitshifter: screen readers cannot read the window: "

@@ -5,8 +5,8 @@ the root window's AT_SPI_BUS) that never answers. The window must be mapped
 with its right first picture in time, run a search, and end within a second
 of its close request with status 0 and nothing printed.
 
-usage: stalledBus.py --program DIGITSHIFTER CASE
-       stalledBus.py --program DIGITSHIFTER --measure RUNS
+usage: python3 -m tests.faults.stalledBus --program DIGITSHIFTER CASE
+       python3 -m tests.faults.stalledBus --program DIGITSHIFTER --measure RUNS
 --measure starts the program RUNS times in every case, the cases taking turns,
 and prints the median time from exec to the window mapped for each, beside
 no bus and a session bus that answers.
@@ -21,14 +21,11 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from windowDriver import DEFAULT_TIMEOUT, Session  # noqa: E402
-from windowScenarios import one_request, screen  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
-from sessionBus import SessionBus, write_config  # noqa: E402
-from xserver import Failure, MapWatch  # noqa: E402
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
+from tests.e2e.windowScenarios import one_request, screen
+from tests.support.scenarioRunner import command_line, run
+from tests.support.sessionBus import SessionBus, write_config
+from tests.support.xserver import Failure, MapWatch
 
 # Generous: a bound on a hang, not a measure of speed (a start takes about 0.3 s).
 MAP_BOUND = 5.0

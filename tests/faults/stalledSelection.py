@@ -6,7 +6,7 @@ and uses next to no CPU; the text goes in at the caret when it comes, and is
 dropped when the owner ends or has not answered within 5 s. A close ends the
 program within a second, with status 0.
 
-usage: stalledSelection.py --program DIGITSHIFTER --owner SELECTIONOWNER CASE
+usage: python3 -m tests.faults.stalledSelection --program DIGITSHIFTER --owner SELECTIONOWNER CASE
 """
 
 import contextlib
@@ -16,14 +16,11 @@ import sys
 import time
 from dataclasses import dataclass
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from windowDriver import DEFAULT_TIMEOUT, HOLD, Pending, Session, poll  # noqa: E402
-from entryScenarios import click_menu_item  # noqa: E402
-from windowScenarios import screen  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
-from xserver import Daemon, Failure  # noqa: E402
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Pending, Session, poll
+from tests.e2e.entryScenarios import click_menu_item
+from tests.e2e.windowScenarios import screen
+from tests.support.scenarioRunner import command_line, run
+from tests.support.xserver import Daemon, Failure
 
 # What the program promises.
 PASTE_GIVE_UP = 5.0

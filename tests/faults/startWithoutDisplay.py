@@ -3,7 +3,7 @@ exactly one line on stderr, naming the window system's reason, and exit 1,
 whether nothing names a display or only a compositor that is not there
 (with and without the runtime folder that libwayland looks in).
 
-usage: startWithoutDisplay.py DIGITSHIFTER
+usage: python3 -m tests.faults.startWithoutDisplay DIGITSHIFTER
 """
 
 import os

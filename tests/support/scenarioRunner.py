@@ -17,7 +17,7 @@ import signal
 import sys
 import time
 
-from xserver import Failure
+from tests.support.xserver import Failure
 
 
 def stop(number, frame):

@@ -3,7 +3,7 @@ configuration or one written by write_config, started through
 Daemon (it says its address once it listens) and ended with all
 that it started."""
 
-from xserver import Daemon
+from tests.support.xserver import Daemon
 
 # Debian's python3-gi, for the tests' D-Bus services and AT-SPI, and Orca are
 # installed for Debian's own interpreter, whichever python3 runs the tests.
