@@ -13,11 +13,11 @@ import subprocess
 import sys
 import time
 
-from tests.accessibility.accessibilityScenarios import check_equal, find, first_tree, states
 from tests.accessibility.atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans,
                                               bare_session_bus, descendants, dump_tree, format_tree,
                                               private_environment, role_name, run_scenarios, text_of, wait_until)
 from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
+from tests.accessibility.widgetTree import check_equal, find, first_tree, states
 from tests.support.xserver import send_delete_window
 
 # The X entry has the focus at start.

@@ -10,7 +10,7 @@ import sys
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll
 from tests.support.scenarioRunner import command_line, run
 from tests.e2e.windowManager import origin
-from tests.e2e.windowScenarios import X_PLACEHOLDER, focus_ring, find, screen, then_finish
+from tests.e2e.windowSteps import X_PLACEHOLDER, focus_ring, find, screen, then_finish
 
 RESULT_4 = "Smallest 4-parasitic number: 102564"
 

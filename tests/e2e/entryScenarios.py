@@ -17,7 +17,7 @@ import time
 
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
 from tests.support.scenarioRunner import command_line, run
-from tests.e2e.windowScenarios import screen, set_value, then_finish
+from tests.e2e.windowSteps import click_menu_item, screen, set_value, then_finish
 
 
 def take_x(session, typed_keys, expected):
@@ -90,19 +90,6 @@ def primary_selection(session):
 
 def open_menu_by_click(session):
     session.right_click_at(*session.entry_of("Change X"))
-
-
-ENTRY_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All"]
-# A menu item's height: the 16 px font and ImGui's 4 px between items.
-MENU_PITCH = 20
-
-
-def click_menu_item(session, caption):
-    """Clicks an item of the open entry menu. Only "Cut" is found by reading:
-    beside the entries tesseract merges the other short captions into their
-    neighbours' lines, so they are counted down from it."""
-    x, y = session.locate("Cut").center
-    session.click_at(x, y + ENTRY_MENU.index(caption) * MENU_PITCH)
 
 
 # Each case starts with "123" typed into the X entry and all of it selected

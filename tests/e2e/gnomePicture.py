@@ -12,7 +12,7 @@ import sys
 
 from tests.e2e.gnomeSession import GnomeSession
 from tests.support.scenarioRunner import command_line, run
-from tests.e2e.windowScenarios import one_request, screen
+from tests.e2e.windowSteps import one_request, screen
 
 MARGIN = 24
 

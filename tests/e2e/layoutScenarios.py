@@ -18,7 +18,7 @@ from dataclasses import dataclass
 
 from tests.e2e.windowDriver import Desktop, Failure, Session, poll
 from tests.support.scenarioRunner import command_line, run
-from tests.e2e.windowScenarios import EXIT_SECONDS, finish, screen
+from tests.e2e.windowSteps import EXIT_SECONDS, finish, screen
 
 LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v",
          "quit": "ctrl+q", "close": "ctrl+w"}

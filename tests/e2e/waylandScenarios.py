@@ -16,10 +16,10 @@ import signal
 import sys
 import time
 
-from tests.e2e import windowScenarios
 from tests.e2e.gnomeSession import GnomeSession
 from tests.e2e.waylandSession import WaylandSession
-from tests.e2e.windowScenarios import EXIT_SECONDS, cpu_share, finish, first_screen, one_request, screen, smoothed_share
+from tests.e2e.windowSteps import (EXIT_SECONDS, INPUT_SCENARIOS, cpu_share, finish, first_screen, one_request, screen,
+                                   smoothed_share)
 from tests.e2e.windowDriver import TITLE, Failure, Pending, poll, settled
 from tests.support.scenarioRunner import command_line, run
 
@@ -173,9 +173,8 @@ SCENARIOS = {
 }
 # The X11 scenarios that use the window only through keys, clicks, screenshots
 # and the clipboard, run as they are.
-for name in ("oneRequest", "refusals", "enterAndTab", "keyboardOnly", "typedAheadClicks", "typedAheadKeys",
-             "longResult", "clipboard", "idle"):
-    SCENARIOS[name] = (windowScenarios.SCENARIOS[name], "sway", False, 1)
+for name, scenario in INPUT_SCENARIOS.items():
+    SCENARIOS[name] = (scenario, "sway", False, 1)
 
 
 def main():

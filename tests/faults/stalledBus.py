@@ -22,7 +22,7 @@ import threading
 import time
 
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
-from tests.e2e.windowScenarios import one_request, screen
+from tests.e2e.windowSteps import one_request, screen
 from tests.support.scenarioRunner import command_line, run
 from tests.support.sessionBus import SessionBus, write_config
 from tests.support.xserver import Failure, MapWatch

@@ -17,8 +17,7 @@ import time
 from dataclasses import dataclass
 
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Pending, Session, poll
-from tests.e2e.entryScenarios import click_menu_item
-from tests.e2e.windowScenarios import screen
+from tests.e2e.windowSteps import click_menu_item, screen
 from tests.support.scenarioRunner import command_line, run
 from tests.support.xserver import Daemon, Failure
 
