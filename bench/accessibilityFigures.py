@@ -23,9 +23,10 @@ import sys
 import tempfile
 import time
 
-from tests.accessibility.atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until
+from tests.accessibility.atspiDesktop import WAIT_SECONDS, AtspiDesktop, Program, bare_session_bus, private_environment
 from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, program_environment
-from tests.support.xserver import Failure, MapWatch, XDisplay, send_delete_window
+from tests.support.polling import Failure, poll
+from tests.support.xserver import MapWatch, XDisplay, send_delete_window
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -57,7 +58,7 @@ def start_on(desktop, watch, program, workdir):
     window = mapped_window(digitshifter.process.pid, desktop.environment, lambda: True)
     close_window(digitshifter, desktop.display.name, window)
     digitshifter.close()
-    wait_until(lambda: not on_bus(desktop), "the application to leave the bus")
+    poll(lambda: not on_bus(desktop), WAIT_SECONDS, "the application to leave the bus", interval=0.01)
     return (mapped - started) / 1e6, (joined - started) / 1e6
 
 
@@ -117,8 +118,8 @@ def idle_switches(desktop, program, orca):
     window = RealWindow(desktop, program)
     window.key("Tab")
     button = next(child for child in walk(window.application) if child.get_name() == "Change X")
-    wait_until(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()],
-               'the focus on "Change X"', pump=desktop.pump)
+    poll(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()], WAIT_SECONDS,
+         'the focus on "Change X"', pump=desktop.pump)
     if orca:
         orca.wait_for_line(lambda line: line == "SPEECH OUTPUT: 'Change X push button.'", "Orca speaking")
     # Past the frames that the last input and the last question asked for.

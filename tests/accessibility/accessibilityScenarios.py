@@ -8,10 +8,11 @@ import os
 import subprocess
 import sys
 
-from tests.accessibility.atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus,
+from tests.accessibility.atspiDesktop import (Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus,
                                               descendants, dump_tree, format_tree, private_environment, role_name,
                                               run_scenarios, text_of)
 from tests.accessibility.widgetTree import TITLE, check_equal, find, first_tree, states
+from tests.support.polling import Failure
 
 FIRST_TREE = first_tree()
 

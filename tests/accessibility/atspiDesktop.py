@@ -35,8 +35,9 @@ import tempfile
 import threading
 import time
 
+from tests.support.polling import Failure, poll
 from tests.support.sessionBus import GI_PYTHON, SessionBus, write_config
-from tests.support.xserver import Daemon, Failure, XDisplay, die_with_parent, end_group
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
 from tests.support.scenarioRunner import command_line, run
 
 # Every wait for the desktop or the program is bounded by this.
@@ -83,20 +84,6 @@ def reap_children():
     with contextlib.suppress(ChildProcessError):
         while os.waitpid(-1, os.WNOHANG)[0] != 0:
             pass
-
-
-def wait_until(condition, what, timeout=WAIT_SECONDS, pump=None):
-    """Calls condition until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        if pump:
-            pump()
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.01)
 
 
 def bare_session_bus(workdir, display_name):
@@ -236,12 +223,7 @@ class Program:
         with contextlib.suppress(BrokenPipeError):
             self.send("quit")
             self.process.stdin.close()
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            self.pump()
-            if time.monotonic() > deadline:
-                raise Failure("the program did not end when asked to")
-            time.sleep(0.01)
+        poll(lambda: self.process.poll() is not None, timeout, "the program to end when asked to", pump=self.pump)
         return self.process.returncode
 
     def close(self):
@@ -301,7 +283,7 @@ class EventLog:
                     return event
             return None
         try:
-            return wait_until(found, what, timeout, self.desktop.pump)
+            return poll(found, timeout, what, pump=self.desktop.pump)
         except Failure:
             raise Failure(f"no {what}; events meanwhile: {self.events}") from None
 
@@ -480,7 +462,7 @@ class AtspiDesktop:
     def wait_for_application(self, name, timeout=WAIT_SECONDS):
         def found():
             return next((app for app in self.applications() if app.get_name() == name), None)
-        application = wait_until(found, f'the application "{name}" on the accessibility bus', timeout)
+        application = poll(found, timeout, f'the application "{name}" on the accessibility bus', interval=0.01)
         self.known_applications.append(application)
         return application
 
@@ -499,7 +481,7 @@ class AtspiDesktop:
         for pid, _ in descendants():
             with contextlib.suppress(ProcessLookupError):
                 os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: not descendants(), "the desktop's processes to end", timeout=5, pump=reap_children)
+        poll(lambda: not descendants(), 5, "the desktop's processes to end", pump=reap_children)
 
     def __enter__(self):
         return self

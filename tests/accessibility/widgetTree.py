@@ -4,7 +4,7 @@ and the objects in it by role and name, with their states.
 """
 
 from tests.accessibility.atspiDesktop import role_name
-from tests.support.xserver import Failure
+from tests.support.polling import Failure
 
 TITLE = "digitshifter"
 SHOWN = "enabled sensitive showing visible"

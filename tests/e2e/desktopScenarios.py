@@ -7,7 +7,8 @@ Usage: python3 -m tests.e2e.desktopScenarios --program PATH SCENARIO
 
 import sys
 
-from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Desktop, Session
+from tests.support.polling import Failure, Pending, poll
 from tests.support.scenarioRunner import command_line, run
 from tests.e2e.windowManager import origin
 from tests.e2e.windowSteps import X_PLACEHOLDER, focus_ring, find, screen, then_finish
@@ -89,7 +90,7 @@ def ring_state(session, shown):
         return True
 
     try:
-        poll(probe)
+        poll(probe, DEFAULT_TIMEOUT)
     except Failure as failure:
         state = "active" if shown else "inactive"
         raise Failure(f"the focus ring in the {state} window: {failure}") from None

@@ -15,7 +15,8 @@ import subprocess
 import sys
 import time
 
-from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
+from tests.support.polling import Failure, poll
 from tests.support.scenarioRunner import command_line, run
 from tests.e2e.windowSteps import click_menu_item, screen, set_value, then_finish
 

@@ -15,8 +15,8 @@ import subprocess
 
 from tests.e2e.blankCursors import make_theme
 from tests.e2e.waylandSession import client_environment
-from tests.e2e.windowDriver import (DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm,
-                                    settled)
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Image, Session, parse_ppm, settled
+from tests.support.polling import Failure, Pending
 from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own

@@ -16,7 +16,8 @@ Usage: python3 -m tests.e2e.layoutScenarios --program PATH SCENARIO LAYOUT
 import sys
 from dataclasses import dataclass
 
-from tests.e2e.windowDriver import Desktop, Failure, Session, poll
+from tests.e2e.windowDriver import Desktop, Session
+from tests.support.polling import Failure, poll
 from tests.support.scenarioRunner import command_line, run
 from tests.e2e.windowSteps import EXIT_SECONDS, finish, screen
 

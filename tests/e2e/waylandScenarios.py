@@ -20,7 +20,8 @@ from tests.e2e.gnomeSession import GnomeSession
 from tests.e2e.waylandSession import WaylandSession
 from tests.e2e.windowSteps import (EXIT_SECONDS, INPUT_SCENARIOS, cpu_share, finish, first_screen, one_request, screen,
                                    smoothed_share)
-from tests.e2e.windowDriver import TITLE, Failure, Pending, poll, settled
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, TITLE, settled
+from tests.support.polling import Failure, Pending, poll
 from tests.support.scenarioRunner import command_line, run
 
 APP_ID = "digitshifter"
@@ -102,7 +103,7 @@ def on_gnome(session):
             raise Pending(f"the title bar reads {[line.text for line in lines]}")
         return True
 
-    poll(titled)
+    poll(titled, DEFAULT_TIMEOUT)
     session.wait_for_lines(screen())
     one_request(session)
     session.press_close_button()

@@ -15,12 +15,12 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 from dataclasses import dataclass, replace
 from typing import Optional
 
+from tests.support.polling import Failure, Pending, poll
 from tests.support.sessionBus import GI_PYTHON, write_config
-from tests.support.xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group, logged, send_delete_window
 from tests.e2e.windowManager import WindowManager, origin
 
 TITLE = "digitshifter"
@@ -45,34 +45,10 @@ NO_PREFERENCE, DARK, LIGHT = 0, 1, 2
 PLAIN_DPI = 96
 
 
-class Pending(Exception):
-    """Raised by a probe that has not seen what it waits for yet."""
-
-    def __init__(self, seen):
-        super().__init__(seen)
-        self.seen = seen
-
-
 def check_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
         raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
-
-
-def poll(probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
-    """Calls probe until it returns something other than None and returns that."""
-    deadline = time.monotonic() + timeout
-    seen = "nothing"
-    while True:
-        try:
-            result = probe()
-            if result is not None:
-                return result
-        except Pending as pending:
-            seen = pending.seen
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s; last saw: {seen}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------- pixels
@@ -506,7 +482,7 @@ class Session:
             if self.desktop.keyboard_layout:
                 self.run("setxkbmap", *self.desktop.keyboard_layout)
             if self.desktop.window_manager:
-                self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT, poll, Pending)
+                self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT)
             self._start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -567,7 +543,7 @@ class Session:
 
     def _start_program(self):
         self._launch()
-        self.window = poll(self._find_window)
+        self.window = poll(self._find_window, DEFAULT_TIMEOUT)
         if self.window_manager is not None:
             # It gives a new window the keyboard.
             self.window_manager.wait_until_active(self.window, "the program's window")

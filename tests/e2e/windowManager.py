@@ -11,7 +11,8 @@ import os
 import shutil
 import subprocess
 
-from tests.support.xserver import Daemon, Failure
+from tests.support.polling import Failure, Pending, poll
+from tests.support.xserver import Daemon
 
 OTHER_TITLE = "the other window"
 
@@ -24,17 +25,14 @@ def run(env, timeout, *args):
 
 
 class WindowManager:
-    """mutter and the other window; `other` is the other window's id. Its
-    calls poll with the session's poll, which it is given."""
+    """mutter and the other window; `other` is the other window's id."""
 
-    def __init__(self, workdir, env, timeout, poll, pending):
+    def __init__(self, workdir, env, timeout):
         missing = [tool for tool in ("mutter", "xterm", "xprop", "xwininfo") if shutil.which(tool) is None]
         if missing:
             raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
         self.env = dict(env)
         self.timeout = timeout
-        self.poll = poll
-        self.pending = pending
         runtime = os.path.join(workdir, "mutter-runtime")
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
@@ -76,10 +74,10 @@ class WindowManager:
         def probe():
             active = self.active()
             if active != window:
-                raise self.pending(f"window {active} active")
+                raise Pending(f"window {active} active")
             return True
         try:
-            self.poll(probe)
+            poll(probe, self.timeout)
         except Failure as failure:
             raise Failure(f"{what} did not become active: {failure}") from None
 

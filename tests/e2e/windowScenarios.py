@@ -11,10 +11,10 @@ import os
 import sys
 
 from tests.e2e.contrast import ratio, text_contrast
-from tests.e2e.windowDriver import (DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Failure, Pending, Session,
-                                    poll)
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, DARK, LIGHT, NO_PREFERENCE, PLAIN_DPI, TITLE, Desktop, Session
 from tests.e2e.windowSteps import (INPUT_SCENARIOS, N_PLACEHOLDER, X_PLACEHOLDER, beside, find, finish, first_screen,
                                    focus_ring, one_request, screen, smoothed_share)
+from tests.support.polling import Failure, Pending, poll
 from tests.support.scenarioRunner import command_line, run
 
 
@@ -46,7 +46,7 @@ def wait_for_geometry(session, fits):
         size = session.geometry()
         return size if fits(size) else None
     try:
-        return poll(probe)
+        return poll(probe, DEFAULT_TIMEOUT)
     except Failure:
         raise Failure(f"the window stays {session.geometry()}") from None
 
@@ -129,7 +129,7 @@ def wait_for_look(session, light):
         raise Pending(f"the background {background_of(image)}")
 
     try:
-        return poll(probe)
+        return poll(probe, DEFAULT_TIMEOUT)
     except Failure as failure:
         raise Failure(f"the window did not turn {look_name(session)}: {failure}") from None
 

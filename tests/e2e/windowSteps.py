@@ -11,7 +11,8 @@ import re
 import time
 
 from tests.e2e.contrast import ratio
-from tests.e2e.windowDriver import TITLE, Failure, poll
+from tests.e2e.windowDriver import TITLE
+from tests.support.polling import Failure, poll
 
 HINTS = ("The X Value is where the calculation should start",
          "Leave it empty if you want it to start from 1")

@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-from tests.support.xserver import Failure, XDisplay, end_group, send_delete_window
+from tests.support.polling import Failure, poll
+from tests.support.xserver import XDisplay, end_group, send_delete_window
 
 TITLE = "^digitshifter$"
 # Generous for a loaded 2-core machine under a sanitizer; every wait polls.
@@ -25,17 +26,6 @@ EXIT_LIMIT = 1.0
 # The Run button spans the window's width just above the result line; a taller
 # window only grows the gap above the hint lines, so measure from the bottom.
 RUN_BUTTON_FROM_BOTTOM = 39
-
-
-def wait_until(probe, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.05)
 
 
 def thread_sanitizer_exit_pause():
@@ -77,7 +67,7 @@ def main(program, exit_limit):
                 raise Failure(f"the program ended with status {process.returncode} before showing a window")
             return xdotool("search", "--onlyvisible", "--name", TITLE).split()
 
-        window = wait_until(visible_window, STARTUP_TIMEOUT, "the window")[0]
+        window = poll(visible_window, STARTUP_TIMEOUT, "the window", interval=0.05)[0]
         geometry = dict(line.split("=", 1) for line in
                         xdotool("getwindowgeometry", "--shell", window).split())
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
@@ -91,7 +81,7 @@ def main(program, exit_limit):
                 raise Failure(f"Run at {run_at} in a {width}x{height} window started no search")
             xdotool("mousemove", "--window", window, *map(str, run_at), "click", "1")
             with contextlib.suppress(Failure):
-                wait_until(lambda: os.path.exists(started), 3.0, "the search")
+                poll(lambda: os.path.exists(started), 3.0, "the search", interval=0.05)
 
         send_delete_window(display, int(window))
         closed_at = time.monotonic()

@@ -6,9 +6,9 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
-from tests.support.xserver import Failure, die_with_parent, end_group
+from tests.support.polling import Failure
+from tests.support.xserver import die_with_parent, end_group
 
 
 def start_program(command, env, workdir, stderr_path):
@@ -34,16 +34,6 @@ def tear_down(process, display, workdir):
     if display is not None:
         display.close()
     shutil.rmtree(workdir, ignore_errors=True)
-
-
-def wait_until(probe, timeout, what, every=0.1):
-    """probe()'s first true result, polled every `every` s; Failure after `timeout` s."""
-    deadline = time.monotonic() + timeout
-    while not (result := probe()):
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(every)
-    return result
 
 
 def expect_one_line(text, prefix, status, wanted_status, naming=""):

@@ -12,8 +12,9 @@ import subprocess
 import tempfile
 import time
 
-from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until
-from tests.support.xserver import Failure, XDisplay
+from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down
+from tests.support.polling import Failure, poll
+from tests.support.xserver import XDisplay
 
 PREFIX = "digitshifter: lost the connection to the display: "
 # Generous for a loaded 2-core machine; every wait polls.
@@ -77,7 +78,7 @@ def main(program, case):
                 raise Failure(f"the program ended with status {process.returncode} before showing a window")
             return display.shows_window_of(process.pid)
 
-        wait_until(shown, STARTUP_TIMEOUT, "the window")
+        poll(shown, STARTUP_TIMEOUT, "the window")
         os.killpg(display.process.pid, signal.SIGKILL)
         killed_at = time.monotonic()
         status = exit_status(process, EXIT_LIMIT, "its display was killed")

@@ -11,8 +11,9 @@ import shutil
 import subprocess
 import tempfile
 
-from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until
-from tests.support.xserver import Failure, XDisplay, send_delete_window
+from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down
+from tests.support.polling import Failure, poll
+from tests.support.xserver import XDisplay, send_delete_window
 
 MODULE = "digitshifter-accessibility.so"
 PREFIX = "digitshifter: screen readers cannot read the window: "
@@ -65,14 +66,14 @@ def main(program, case):
                                    capture_output=True, text=True, timeout=STARTUP_TIMEOUT)
             return found.stdout.split()
 
-        shown = wait_until(window, STARTUP_TIMEOUT, "the window")[0]
+        shown = poll(window, STARTUP_TIMEOUT, "the window")[0]
 
         def said():
             with open(stderr_path, "rb") as text:
                 return text.read().decode("utf-8", "replace")
 
         # The module is opened once the first picture is up, so the line may come after the map.
-        wait_until(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
+        poll(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
         send_delete_window(display.name, int(shown))
         status = exit_status(process, EXIT_LIMIT, "its window was closed")
 

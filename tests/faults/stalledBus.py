@@ -23,9 +23,10 @@ import time
 
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
 from tests.e2e.windowSteps import one_request, screen
+from tests.support.polling import Failure
 from tests.support.scenarioRunner import command_line, run
 from tests.support.sessionBus import SessionBus, write_config
-from tests.support.xserver import Failure, MapWatch
+from tests.support.xserver import MapWatch
 
 # Generous: a bound on a hang, not a measure of speed (a start takes about 0.3 s).
 MAP_BOUND = 5.0

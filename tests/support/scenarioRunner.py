@@ -17,7 +17,8 @@ import signal
 import sys
 import time
 
-from tests.support.xserver import Failure
+from tests.support.polling import Failure
+
 
 
 def stop(number, frame):

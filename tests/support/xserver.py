@@ -16,14 +16,12 @@ import subprocess
 import sys
 import time
 
+from tests.support.polling import Failure, poll
+
 PR_SET_PDEATHSIG = 1
 CLIENT_MESSAGE = 33
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-
-class Failure(AssertionError):
-    pass
 
 
 def die_with_parent():
@@ -98,15 +96,17 @@ class Daemon:
                     os.close(end)
 
     def _wait_until(self, ready):
-        deadline = time.monotonic() + self.timeout
-        while True:
+        def answering():
             if self.process.poll() is not None:
                 raise Failure(f"{self.name} ended at start with status {self.process.returncode}:\n" + self.said())
-            if ready(self):
-                return None
-            if time.monotonic() > deadline:
-                raise Failure(f"{self.name} did not start in {self.timeout:.0f} s:\n" + self.said())
-            time.sleep(0.1)
+            return ready(self)
+
+        try:
+            poll(answering, self.timeout, f"{self.name} to start")
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise
+            raise Failure(f"{failure}:\n" + self.said()) from None
 
     def _line_from(self, fd, silence):
         """The next line on fd, or a Failure with the log if the daemon ends
