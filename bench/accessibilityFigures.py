@@ -19,13 +19,13 @@ import contextlib
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
 from tests.accessibility.atspiDesktop import WAIT_SECONDS, AtspiDesktop, Program, bare_session_bus, private_environment
 from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, program_environment
 from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line
 from tests.support.xserver import MapWatch, XDisplay, send_delete_window
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -189,9 +189,13 @@ def summary(values, digits=1):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    build = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build")
-    program = os.path.abspath(os.path.join(build, "digitshifter"))
+    def extra(parser):
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    runs = arguments.runs
+    program = os.path.abspath(os.path.join(arguments.build, "digitshifter"))
     load = open("/proc/loadavg").read().split()[:3]
     with tempfile.TemporaryDirectory(prefix="a11y-figures-") as workdir:
         with AtspiDesktop(workdir) as desktop:

@@ -16,11 +16,11 @@ Build first: ./scripts/build.sh test
 import collections
 import os
 import subprocess
-import sys
 import tempfile
 import time
 
 from bench import startupBreakdown
+from tests.support.scenarioRunner import command_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SETTLE_S = 6
@@ -61,7 +61,9 @@ def resident(pid, program):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    arguments = command_line(__doc__, program=None, extra=lambda parser: parser.add_argument(
+        "build", nargs="?", default=os.path.join(ROOT, "build")))
+    build = os.path.abspath(arguments.build)
     programs = [os.path.join(build, "digitshifter"), os.path.join(build, "bench", "imguiTextWindowStockGlfw")]
     with tempfile.TemporaryDirectory() as workdir:
         display, processes = startupBreakdown.start_desktop(workdir)

@@ -29,6 +29,7 @@ import tempfile
 import time
 
 from bench import waylandFigures
+from tests.support.scenarioRunner import command_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -174,11 +175,13 @@ def start_desktop(workdir):
 
 
 def main():
-    arguments = sys.argv[1:]
-    wayland = "--wayland" in arguments
-    arguments = [argument for argument in arguments if argument != "--wayland"]
-    runs = int(arguments[0]) if arguments else 10
-    build = os.path.abspath(arguments[1] if len(arguments) > 1 else os.path.join(ROOT, "build"))
+    def extra(parser):
+        parser.add_argument("--wayland", action="store_true", help="on a headless sway instead of Xvfb")
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    wayland, runs, build = arguments.wayland, arguments.runs, os.path.abspath(arguments.build)
     timer = os.path.join(build, "bench", "windowTimer")
     digitshifter = [os.path.join(build, "bench", "startupTimedDigitshifter")]
     with tempfile.TemporaryDirectory() as workdir:

@@ -43,6 +43,7 @@ import tempfile
 import time
 
 from tests.e2e.waylandSession import Compositor
+from tests.support.scenarioRunner import command_line
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -309,8 +310,12 @@ def window_size(compositor, pid):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    idle_runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    def extra(parser):
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("idle_runs", nargs="?", type=int, default=3)
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    runs, idle_runs = arguments.runs, arguments.idle_runs
     build = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
     install_comparisons()
     with tempfile.TemporaryDirectory() as workdir:

@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
 from tests.support.xserver import XDisplay
 
 
@@ -25,14 +27,11 @@ def main(program, moment):
                               timeout=60)
     got = done.stdout.decode("utf-8", "replace").strip()
     if done.returncode != 0 or got != "é":
-        print(f"{moment}: the window got {got!r}, not 'é' (status {done.returncode})\n"
-              f"{done.stderr.decode('utf-8', 'replace')}", file=sys.stderr)
-        return 1
+        raise Failure(f"{moment}: the window got {got!r}, not 'é' (status {done.returncode})\n"
+                      f"{done.stderr.decode('utf-8', 'replace')}")
     print(f"{moment}: é")
-    return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    arguments = command_line(__doc__, program="first", extra=lambda parser: parser.add_argument("moment"))
+    sys.exit(run(f"earlyDeadKeys-{arguments.moment}", None, lambda _: main(arguments.program, arguments.moment)))

@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line, run
 from tests.support.xserver import XDisplay, end_group, send_delete_window
 
 TITLE = "^digitshifter$"
@@ -109,14 +110,7 @@ def main(program, exit_limit):
 
 
 if __name__ == "__main__":
-    arguments = sys.argv[1:]
-    limit = EXIT_LIMIT
-    if arguments[:1] == ["--thread-sanitizer"]:
-        arguments = arguments[1:]
-        limit += thread_sanitizer_exit_pause()
-    if len(arguments) != 1:
-        sys.exit(__doc__)
-    try:
-        main(os.path.abspath(arguments[0]), limit)
-    except Failure as failure:
-        sys.exit(f"FAIL: {failure}")
+    arguments = command_line(__doc__, program="first", extra=lambda parser: parser.add_argument(
+        "--thread-sanitizer", action="store_true", help="the program is built with ThreadSanitizer"))
+    limit = EXIT_LIMIT + (thread_sanitizer_exit_pause() if arguments.thread_sanitizer else 0)
+    sys.exit(run("closeDuringSearch", None, lambda _: main(arguments.program, limit)))

@@ -9,6 +9,7 @@ usage: python3 -m tests.faults.lostDisplay DIGITSHIFTER CASE
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -93,4 +94,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    run_case(__doc__, CASES, main)
+    sys.exit(run_case(__doc__, CASES, main))

@@ -9,6 +9,7 @@ usage: python3 -m tests.faults.missingModule DIGITSHIFTER CASE
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down
@@ -85,4 +86,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    run_case(__doc__, CASES, main)
+    sys.exit(run_case(__doc__, CASES, main))

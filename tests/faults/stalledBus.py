@@ -221,8 +221,7 @@ def main():
         check=lambda given: "name one case, or give --measure" if (given.scenario is None) == (given.measure is None)
         else None)
     if arguments.measure:
-        return run("stalledBus-measure", lambda evidence: contextlib.nullcontext(),
-                   lambda _: measure(arguments.program, arguments.measure))
+        return run("stalledBus-measure", None, lambda _: measure(arguments.program, arguments.measure))
     return run(f"stalledBus-{arguments.scenario}",
                lambda evidence: StalledDesktop(arguments.program, arguments.scenario, evidence), check_case)
 

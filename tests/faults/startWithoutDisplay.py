@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
+
 PREFIX = "digitshifter: cannot open a window: "
 
 
@@ -48,10 +51,9 @@ def main(program):
         }
         failures = [failure for name, extra in cases.items() if (failure := check(program, name, extra))]
     if failures:
-        sys.exit("FAIL: " + "\n".join(failures))
+        raise Failure("\n".join(failures))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    main(os.path.abspath(sys.argv[1]))
+    arguments = command_line(__doc__, program="first")
+    sys.exit(run("startWithoutDisplay", None, lambda _: main(arguments.program)))

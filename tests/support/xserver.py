@@ -3,7 +3,7 @@ window manager sends, and the moment a window is mapped; and the one way the
 tests start a daemon (Daemon), which the X server is. Shared by the
 end-to-end tests, the fault tests, the package check and the benchmarks.
 
-As a command: xserver.py close WINDOW   (on $DISPLAY)
+As a command: python3 -m tests.support.xserver close WINDOW   (on $DISPLAY)
 """
 
 import contextlib
@@ -17,6 +17,7 @@ import sys
 import time
 
 from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line
 
 PR_SET_PDEATHSIG = 1
 CLIENT_MESSAGE = 33
@@ -257,9 +258,12 @@ def send_delete_window(display_name, window):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] != "close":
-        sys.exit(__doc__)
+    def extra(parser):
+        parser.add_argument("command", choices=["close"])
+        parser.add_argument("window", type=int)
+
+    arguments = command_line(__doc__, program=None, extra=extra)
     try:
-        send_delete_window(os.environ["DISPLAY"], int(sys.argv[2]))
+        send_delete_window(os.environ["DISPLAY"], arguments.window)
     except (Failure, KeyError) as failure:
         sys.exit(f"cannot ask the window to close: {failure}")
