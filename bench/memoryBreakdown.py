@@ -65,26 +65,20 @@ def main():
         "build", nargs="?", default=os.path.join(ROOT, "build")))
     build = os.path.abspath(arguments.build)
     programs = [os.path.join(build, "digitshifter"), os.path.join(build, "bench", "imguiTextWindowStockGlfw")]
-    with tempfile.TemporaryDirectory() as workdir:
-        display, processes = startupBreakdown.start_desktop(workdir)
+    with tempfile.TemporaryDirectory() as workdir, startupBreakdown.desktop(workdir) as display:
         env = {name: value for name, value in os.environ.items()
                if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE")}
         env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
         taken = {}
-        try:
-            for program in programs:
-                for warm_up in (True, True, False):
-                    started = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
-                    time.sleep(SETTLE_S)
-                    if not warm_up:
-                        taken[program] = resident(started.pid, program)
-                    started.terminate()
-                    started.wait()
-        finally:
-            for process in processes:
-                process.terminate()
-                process.wait()
+        for program in programs:
+            for warm_up in (True, True, False):
+                started = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                time.sleep(SETTLE_S)
+                if not warm_up:
+                    taken[program] = resident(started.pid, program)
+                started.terminate()
+                started.wait()
     mine, theirs = (taken[program] for program in programs)
 
     def mib(kib):
