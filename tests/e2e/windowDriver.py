@@ -19,7 +19,7 @@ from dataclasses import dataclass, replace
 from typing import Optional
 
 from tests.support.polling import Failure, Pending, poll
-from tests.support.sessionBus import GI_PYTHON, write_config
+from tests.support.sessionBus import GI_PYTHON, SessionBus, write_config
 from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group, logged, send_delete_window
 from tests.e2e.windowManager import WindowManager, origin
 
@@ -35,7 +35,7 @@ HOLD = 0.15
 # A pixel's ink above this is text (see Image.ink).
 INK = 100
 
-TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "dbus-run-session")
+TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "dbus-daemon")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN_PORTAL = os.path.join(HERE, "standInPortal.py")
@@ -400,10 +400,10 @@ Exec=/usr/bin/touch {trace}
 """
 
 
-class DesktopBus(Daemon):
-    """A session bus of the test's own (dbus-run-session), its daemon's
-    output kept in a log, with the stand-in portal on it unless the desktop
-    has none. The bus can start nothing but a trace for the portal's name."""
+class DesktopBus:
+    """A session bus of the test's own, its daemon's output kept in a log,
+    with the stand-in portal on it unless the desktop has none. The bus can
+    start nothing but a trace for the portal's name."""
 
     def __init__(self, workdir, desktop, timeout):
         self.workdir = os.path.join(workdir, "bus")
@@ -419,29 +419,35 @@ class DesktopBus(Daemon):
         portal += ["--absent"] if desktop.scheme is None else []
         env = {name: value for name, value in os.environ.items()
                if name not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        # The portal says the bus's address, then "ready" once it owns its name.
-        super().__init__(self.workdir, "bus.log", "the stand-in portal",
-                         ["dbus-run-session", f"--config-file={config}", "--", *portal], timeout, env,
-                         politely=True, talks=True)
-        self.address = self.announced
+        self.bus = self.portal = None
         try:
+            self.bus = SessionBus(self.workdir, env, config, name="bus", timeout=timeout)
+            self.address = self.bus.address
+            # The portal says the bus's address, then "ready" once it owns its name.
+            self.portal = Daemon(self.workdir, "portal.log", "the stand-in portal", portal, timeout,
+                                 dict(env, DBUS_SESSION_BUS_ADDRESS=self.address), politely=True, talks=True)
             self._expect("ready")
         except BaseException:
             self.close()
             raise
 
     def _expect(self, word):
-        line = self.read_line()
+        line = self.portal.read_line()
         if line != word:
             raise Failure(f'the stand-in portal said "{line}", not "{word}"')
 
     def change(self, scheme):
         """The desktop's colour scheme changes: the portal says so."""
-        self.send("%d" % scheme)
+        self.portal.send("%d" % scheme)
         self._expect("changed")
 
     def portal_was_started(self):
         return os.path.exists(self.trace)
+
+    def close(self):
+        for daemon in (self.portal, self.bus):
+            if daemon is not None:
+                daemon.close()
 
 
 # ---------------------------------------------------------------- the session

@@ -1,5 +1,5 @@
 """A real window manager on the test's own Xvfb: Debian's mutter in X11
-mode, on a session bus of its own (dbus-run-session), and beside the
+mode, on a session bus of its own (SessionBus), and beside the
 program a second window, an xterm, that can take the keyboard from it.
 
 With a window manager the program's window sits in a frame, so its place on
@@ -12,6 +12,7 @@ import shutil
 import subprocess
 
 from tests.support.polling import Failure, Pending, poll
+from tests.support.sessionBus import SessionBus
 from tests.support.xserver import Daemon
 
 OTHER_TITLE = "the other window"
@@ -37,11 +38,12 @@ class WindowManager:
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.mutter = self.xterm = None
+        self.bus = self.mutter = self.xterm = None
         try:
-            self.mutter = Daemon(workdir, "mutter.log", "mutter",
-                                 ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
-                                 timeout, self.env, politely=True, ready=self._managing)
+            self.bus = SessionBus(workdir, self.env, name="mutter-bus", timeout=timeout)
+            self.mutter = Daemon(workdir, "mutter.log", "mutter", ["mutter", "--x11", "--replace", "--sm-disable"],
+                                 timeout, dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.bus.address), politely=True,
+                                 ready=self._managing)
             # Bottom right, clear of the program's window, which mutter places in the middle.
             self.xterm = Daemon(workdir, "xterm.log", "the other window",
                                 ["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"],
@@ -82,7 +84,7 @@ class WindowManager:
             raise Failure(f"{what} did not become active: {failure}") from None
 
     def close(self):
-        for daemon in (self.xterm, self.mutter):
+        for daemon in (self.xterm, self.mutter, self.bus):
             if daemon is not None:
                 daemon.close()
 
