@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """What a screen reader costs the window, measured side by side in one run
 on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
 
@@ -13,23 +12,23 @@ on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
    and the result, each event dated as this process receives it.
 
 Needs build/digitshifter and the test packages (scripts/install-dependencies.sh test).
-Usage: bench/accessibilityFigures.py [RUNS] [BUILD]   (default: 10, build)
+Usage: /usr/bin/python3 -m bench.accessibilityFigures [RUNS] [BUILD]   (default: 10, build)
 """
 
 import contextlib
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
+from tests.accessibility.atspiDesktop import WAIT_SECONDS, AtspiDesktop, Program, bare_session_bus, private_environment
+from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, program_environment
+from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line
+from tests.support.xserver import MapWatch, XDisplay, send_delete_window
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "accessibility"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from atspiDesktop import AtspiDesktop, Program, bare_session_bus, private_environment, wait_until  # noqa: E402
-from realWindow import TITLE, RealWindow, mapped_window, program_environment  # noqa: E402
-from xserver import Failure, MapWatch, XDisplay, send_delete_window  # noqa: E402
 
 IDLE_SECONDS = 5
 
@@ -59,7 +58,7 @@ def start_on(desktop, watch, program, workdir):
     window = mapped_window(digitshifter.process.pid, desktop.environment, lambda: True)
     close_window(digitshifter, desktop.display.name, window)
     digitshifter.close()
-    wait_until(lambda: not on_bus(desktop), "the application to leave the bus")
+    poll(lambda: not on_bus(desktop), WAIT_SECONDS, "the application to leave the bus", interval=0.01)
     return (mapped - started) / 1e6, (joined - started) / 1e6
 
 
@@ -119,8 +118,8 @@ def idle_switches(desktop, program, orca):
     window = RealWindow(desktop, program)
     window.key("Tab")
     button = next(child for child in walk(window.application) if child.get_name() == "Change X")
-    wait_until(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()],
-               'the focus on "Change X"', pump=desktop.pump)
+    poll(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()], WAIT_SECONDS,
+         'the focus on "Change X"', pump=desktop.pump)
     if orca:
         orca.wait_for_line(lambda line: line == "SPEECH OUTPUT: 'Change X push button.'", "Orca speaking")
     # Past the frames that the last input and the last question asked for.
@@ -190,9 +189,13 @@ def summary(values, digits=1):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    build = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build")
-    program = os.path.abspath(os.path.join(build, "digitshifter"))
+    def extra(parser):
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    runs = arguments.runs
+    program = os.path.abspath(os.path.join(arguments.build, "digitshifter"))
     load = open("/proc/loadavg").read().split()[:3]
     with tempfile.TemporaryDirectory(prefix="a11y-figures-") as workdir:
         with AtspiDesktop(workdir) as desktop:

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Where digitshifter's memory goes beyond the ImGui text window on stock GLFW.
 
 Starts each program on one Xvfb with one session bus, as startupBreakdown.py
@@ -10,20 +9,20 @@ library, the heap, anonymous memory and the program itself. Prints the
 totals, the libraries grouped by what brings them, and every mapping whose
 resident size differs by 0.1 MiB or more.
 
-Usage: bench/memoryBreakdown.py [BUILD]   (default: build)
+Usage: /usr/bin/python3 -m bench.memoryBreakdown [BUILD]   (default: build)
 Build first: ./scripts/build.sh test
 """
 
 import collections
 import os
 import subprocess
-import sys
 import tempfile
 import time
 
+from bench import startupBreakdown
+from tests.support.scenarioRunner import command_line
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-import startupBreakdown  # noqa: E402
 SETTLE_S = 6
 
 GROUPS = {
@@ -62,28 +61,24 @@ def resident(pid, program):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    arguments = command_line(__doc__, program=None, extra=lambda parser: parser.add_argument(
+        "build", nargs="?", default=os.path.join(ROOT, "build")))
+    build = os.path.abspath(arguments.build)
     programs = [os.path.join(build, "digitshifter"), os.path.join(build, "bench", "imguiTextWindowStockGlfw")]
-    with tempfile.TemporaryDirectory() as workdir:
-        display, processes = startupBreakdown.start_desktop(workdir)
+    with tempfile.TemporaryDirectory() as workdir, startupBreakdown.desktop(workdir) as display:
         env = {name: value for name, value in os.environ.items()
                if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE")}
         env.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
         taken = {}
-        try:
-            for program in programs:
-                for warm_up in (True, True, False):
-                    started = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
-                    time.sleep(SETTLE_S)
-                    if not warm_up:
-                        taken[program] = resident(started.pid, program)
-                    started.terminate()
-                    started.wait()
-        finally:
-            for process in processes:
-                process.terminate()
-                process.wait()
+        for program in programs:
+            for warm_up in (True, True, False):
+                started = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                time.sleep(SETTLE_S)
+                if not warm_up:
+                    taken[program] = resident(started.pid, program)
+                started.terminate()
+                started.wait()
     mine, theirs = (taken[program] for program in programs)
 
     def mib(kib):

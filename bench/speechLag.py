@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """How soon Orca speaks what the window tells it, beside a GTK 3 window of
 the same shape (bench/gtkReferenceWindow.py), taking turns in one run on a
 private desktop (tests/accessibility/atspiDesktop.py), RUNS windows of each:
@@ -13,7 +12,7 @@ Times are this process's CLOCK_MONOTONIC as the press is flushed to the X
 server and as Orca's line is read. Needs build/digitshifter and the test
 packages (scripts/install-dependencies.sh test).
 
-Usage: bench/speechLag.py [RUNS] [BUILD]   (default: 10, build)
+Usage: /usr/bin/python3 -m bench.speechLag [RUNS] [BUILD]   (default: 10, build)
 """
 
 import ctypes
@@ -25,12 +24,12 @@ import sys
 import tempfile
 import time
 
+from tests.accessibility.atspiDesktop import AtspiDesktop, adopt_orphans
+from tests.accessibility.realWindow import RealWindow
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "accessibility"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from atspiDesktop import AtspiDesktop, adopt_orphans  # noqa: E402
-from realWindow import RealWindow  # noqa: E402
-from xserver import Failure  # noqa: E402
 
 GTK_WINDOW = os.path.join(ROOT, "bench", "gtkReferenceWindow.py")
 WAIT_SECONDS = 10
@@ -125,8 +124,12 @@ def summary(values):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    build = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build")
+    def extra(parser):
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    runs, build = arguments.runs, os.path.abspath(arguments.build)
     programs = {"digitshifter": os.path.join(build, "digitshifter"), "GTK 3": GTK_WINDOW}
     tabs = {name: [] for name in programs}
     echoes = {name: [] for name in programs}

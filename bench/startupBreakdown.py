@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Where digitshifter's start-up time goes, beside the bare GLFW window.
 
 Runs the bench builds startupTimedDigitshifter and startupTimedBareWindow (the
@@ -17,10 +16,12 @@ WAYLAND_DEBUG record.
 Mesa's shader cache is one folder for the whole run, filled by the warm-up
 round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead.
 
-Usage: [COLD_SHADER_CACHE=1] bench/startupBreakdown.py [--wayland] [RUNS] [BUILD]   (default: 10, build)
+Usage: [COLD_SHADER_CACHE=1] /usr/bin/python3 -m bench.startupBreakdown [--wayland] [RUNS] [BUILD]
+  (from the source root; default: 10, build)
 Build first: ./scripts/build.sh test
 """
 
+import contextlib
 import os
 import statistics
 import subprocess
@@ -28,9 +29,12 @@ import sys
 import tempfile
 import time
 
+from bench import waylandFigures
+from tests.support.scenarioRunner import command_line
+from tests.support.sessionBus import SessionBus
+from tests.support.xserver import XDisplay
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "bench"))
-import waylandFigures  # noqa: E402
 
 # (step, digitshifter's span, the bare window's span): each span from one mark to
 # another, of the main thread unless said otherwise; "exec", "map" and "first
@@ -156,35 +160,30 @@ def figure(values):
     return f"{statistics.median(values):.1f} ({min(values):.1f}–{max(values):.1f})"
 
 
-def start_desktop(workdir):
-    """An Xvfb and a session bus, as windowFigures.sh has them."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                             "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as file:
-        display = ":" + file.readline().strip()
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True)
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-    # Made explicit, so that no cache of earlier runs or of other work decides the figures.
-    os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shaderCache")
-    os.mkdir(os.environ["MESA_SHADER_CACHE_DIR"])
-    return display, [bus, xvfb]
+@contextlib.contextmanager
+def desktop(workdir):
+    """An Xvfb and a session bus, as windowFigures.sh has them; the display's name."""
+    with XDisplay(workdir) as display, SessionBus(workdir) as bus:
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        # Made explicit, so that no cache of earlier runs or of other work decides the figures.
+        os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shaderCache")
+        os.mkdir(os.environ["MESA_SHADER_CACHE_DIR"])
+        yield display.name
 
 
 def main():
-    arguments = sys.argv[1:]
-    wayland = "--wayland" in arguments
-    arguments = [argument for argument in arguments if argument != "--wayland"]
-    runs = int(arguments[0]) if arguments else 10
-    build = os.path.abspath(arguments[1] if len(arguments) > 1 else os.path.join(ROOT, "build"))
+    def extra(parser):
+        parser.add_argument("--wayland", action="store_true", help="on a headless sway instead of Xvfb")
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    wayland, runs, build = arguments.wayland, arguments.runs, os.path.abspath(arguments.build)
     timer = os.path.join(build, "bench", "windowTimer")
     digitshifter = [os.path.join(build, "bench", "startupTimedDigitshifter")]
-    with tempfile.TemporaryDirectory() as workdir:
+    with tempfile.TemporaryDirectory() as workdir, contextlib.ExitStack() as opened:
         if wayland:
-            compositor, bus, env = waylandFigures.start_desktop(workdir)
-            processes = [bus]
+            _, env = opened.enter_context(waylandFigures.desktop(workdir))
 
             def timed_run(name, command):
                 started = waylandFigures.shader_cache(env, workdir)
@@ -193,7 +192,7 @@ def main():
                 finally:
                     waylandFigures.drop_cache(started)
         else:
-            display, processes = start_desktop(workdir)
+            display = opened.enter_context(desktop(workdir))
 
             def timed_run(name, command):
                 os.environ.update(waylandFigures.shader_cache(os.environ, workdir))
@@ -201,26 +200,20 @@ def main():
                     return timed(timer, display, name, command, workdir)
                 finally:
                     waylandFigures.drop_cache(os.environ)
-        try:
-            at, warm = timed_run("warm-up", digitshifter)
-            bare = [os.path.join(build, "bench", "startupTimedBareWindow"), "--size", warm["window"]]
-            programs = [("digitshifter", digitshifter, 0), ("bare", bare, 1)]
-            timed_run("warm-up", bare)
-            load_before = open("/proc/loadavg").read().split()[:3]
-            taken = {"digitshifter": [], "bare": []}
-            for number in range(runs):
-                print(f"round {number + 1} of {runs}", file=sys.stderr)
-                for name, command, which in programs[number % 2:] + programs[:number % 2]:
-                    at, _ = timed_run(name, command)
-                    taken[name].append({**step_spans(at, which), **spans(at, ASIDE)})
-                    time.sleep(0.2)
-            load_after = open("/proc/loadavg").read().split()[:3]
-        finally:
-            for process in processes:
-                process.terminate()
-                process.wait()
-            if wayland:
-                compositor.close()
+
+        at, warm = timed_run("warm-up", digitshifter)
+        bare = [os.path.join(build, "bench", "startupTimedBareWindow"), "--size", warm["window"]]
+        programs = [("digitshifter", digitshifter, 0), ("bare", bare, 1)]
+        timed_run("warm-up", bare)
+        load_before = open("/proc/loadavg").read().split()[:3]
+        taken = {"digitshifter": [], "bare": []}
+        for number in range(runs):
+            print(f"round {number + 1} of {runs}", file=sys.stderr)
+            for name, command, which in programs[number % 2:] + programs[:number % 2]:
+                at, _ = timed_run(name, command)
+                taken[name].append({**step_spans(at, which), **spans(at, ASIDE)})
+                time.sleep(0.2)
+        load_after = open("/proc/loadavg").read().split()[:3]
 
     def column(name, label):
         return [run[label] for run in taken[name] if label in run]

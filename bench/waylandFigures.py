@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Times the window's start on a headless sway, side by side with the bare
 GLFW window (the program's own context creation), a window of ImGui text
 (the same context creation) on the project's and on stock GLFW and ImGui,
@@ -29,10 +28,11 @@ Mesa's shader cache is one folder for the whole run, filled by the warm-up
 round; with COLD_SHADER_CACHE=1 every start gets a new empty one instead, as
 a first start after installing does.
 
-Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] bench/waylandFigures.py [RUNS] [IDLE_RUNS]
+Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] /usr/bin/python3 -m bench.waylandFigures [RUNS] [IDLE_RUNS]
   (default: 10, 3; builds into build/, or uses DIR as already built)
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -43,10 +43,11 @@ import sys
 import tempfile
 import time
 
+from tests.e2e.waylandSession import Compositor
+from tests.support.scenarioRunner import command_line
+from tests.support.sessionBus import SessionBus
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from waylandSession import Compositor  # noqa: E402
 
 QUIET_MS = 500
 TIMEOUT_S = 30
@@ -286,21 +287,19 @@ def install_comparisons():
         subprocess.run([os.path.join(ROOT, "scripts", "build.sh"), "test"], check=True, stdout=subprocess.DEVNULL)
 
 
-def start_desktop(workdir):
+@contextlib.contextmanager
+def desktop(workdir):
     """sway with every xdg_shell window floating, a session bus, and the programs' environment."""
-    compositor = Compositor(workdir, "sway")
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    compositor.swaymsg('for_window [shell="xdg_shell"] floating enable')
-    env = {name: value for name, value in os.environ.items()
-           if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
-    env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime,
-               LIBGL_ALWAYS_SOFTWARE="1", GDK_BACKEND="wayland",
-               DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip(),
-               # Made explicit, so that no cache of earlier runs or of other work decides the figures.
-               MESA_SHADER_CACHE_DIR=os.path.join(workdir, "shaderCache"))
-    os.mkdir(env["MESA_SHADER_CACHE_DIR"])
-    return compositor, bus, env
+    with Compositor(workdir, "sway") as compositor, SessionBus(workdir) as bus:
+        compositor.swaymsg('for_window [shell="xdg_shell"] floating enable')
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "WAYLAND_SOCKET")}
+        env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime,
+                   LIBGL_ALWAYS_SOFTWARE="1", GDK_BACKEND="wayland", DBUS_SESSION_BUS_ADDRESS=bus.address,
+                   # Made explicit, so that no cache of earlier runs or of other work decides the figures.
+                   MESA_SHADER_CACHE_DIR=os.path.join(workdir, "shaderCache"))
+        os.mkdir(env["MESA_SHADER_CACHE_DIR"])
+        yield compositor, env
 
 
 def window_size(compositor, pid):
@@ -311,48 +310,46 @@ def window_size(compositor, pid):
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    idle_runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    def extra(parser):
+        parser.add_argument("runs", nargs="?", type=int, default=10)
+        parser.add_argument("idle_runs", nargs="?", type=int, default=3)
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    runs, idle_runs = arguments.runs, arguments.idle_runs
     build = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
     install_comparisons()
-    with tempfile.TemporaryDirectory() as workdir:
-        compositor, bus, env = start_desktop(workdir)
-        try:
-            # The other windows open at digitshifter's size, learnt in the warm-up.
-            pid, _, _ = start([os.path.join(build, DIGITSHIFTER)], env, os.path.join(workdir, "warm-up.log"))
-            time.sleep(2)
-            size = window_size(compositor, pid)
-            end(pid)
-            programs = [(DIGITSHIFTER, [os.path.join(build, DIGITSHIFTER)]),
-                        (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size]),
-                        (TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindow"), "--size", size]),
-                        (STOCK_TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindowStockGlfw"),
-                                             "--size", size])]
-            galculator = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "galculator"],
-                                        capture_output=True, text=True)
-            galculator = f"galculator {galculator.stdout} (GTK 3)" if galculator.returncode == 0 else None
-            if galculator:
-                programs.append((galculator, ["galculator"]))
-            for _, command in programs:
-                timed_start(command, env, workdir)
+    with tempfile.TemporaryDirectory() as workdir, desktop(workdir) as (compositor, env):
+        # The other windows open at digitshifter's size, learnt in the warm-up.
+        pid, _, _ = start([os.path.join(build, DIGITSHIFTER)], env, os.path.join(workdir, "warm-up.log"))
+        time.sleep(2)
+        size = window_size(compositor, pid)
+        end(pid)
+        programs = [(DIGITSHIFTER, [os.path.join(build, DIGITSHIFTER)]),
+                    (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size]),
+                    (TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindow"), "--size", size]),
+                    (STOCK_TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindowStockGlfw"),
+                                         "--size", size])]
+        galculator = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "galculator"],
+                                    capture_output=True, text=True)
+        galculator = f"galculator {galculator.stdout} (GTK 3)" if galculator.returncode == 0 else None
+        if galculator:
+            programs.append((galculator, ["galculator"]))
+        for _, command in programs:
+            timed_start(command, env, workdir)
 
-            load_before = open("/proc/loadavg").read().split()[:3]
-            taken = {name: [] for name, _ in programs}
-            for number in range(runs):
-                print(f"start-ups: round {number + 1} of {runs}", file=sys.stderr)
-                turn = number % len(programs)
-                for name, command in programs[turn:] + programs[:turn]:
-                    taken[name].append(timed_start(command, env, workdir))
-            idled = {name: [] for name, _ in programs}
-            for number in range(idle_runs):
-                print(f"idle: round {number + 1} of {idle_runs}", file=sys.stderr)
-                for name, command in programs:
-                    idled[name].append(idle_run(command, env, workdir))
-            load_after = open("/proc/loadavg").read().split()[:3]
-        finally:
-            bus.terminate()
-            bus.wait()
-            compositor.close()
+        load_before = open("/proc/loadavg").read().split()[:3]
+        taken = {name: [] for name, _ in programs}
+        for number in range(runs):
+            print(f"start-ups: round {number + 1} of {runs}", file=sys.stderr)
+            turn = number % len(programs)
+            for name, command in programs[turn:] + programs[:turn]:
+                taken[name].append(timed_start(command, env, workdir))
+        idled = {name: [] for name, _ in programs}
+        for number in range(idle_runs):
+            print(f"idle: round {number + 1} of {idle_runs}", file=sys.stderr)
+            for name, command in programs:
+                idled[name].append(idle_run(command, env, workdir))
+        load_after = open("/proc/loadavg").read().split()[:3]
 
     def column(table, name, key):
         return [run[key] for run in table[name]]

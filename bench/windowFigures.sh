@@ -4,7 +4,8 @@
 # desktop calculators (bench/windowTimer.cpp): exec → window
 # mapped → first picture that is already the settled one, the CPU used by then,
 # idle CPU and memory; for digitshifter also Run's release → the picture with
-# the result. Like a desktop session, one Xvfb and one session bus serve all runs.
+# the result. Like a desktop session, one Xvfb and one session bus serve all runs:
+# the script runs itself again inside xvfb-run and dbus-run-session to measure.
 # The programs take turns, one run each a round, after one warm-up round: first
 # RUNS rounds of start-ups alone, close together so that each pair compared ran
 # under the same load; then RUNS rounds that also count idle CPU and time Run.
@@ -17,52 +18,45 @@
 # (windowFigures-cold-*.txt with a cold cache).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" != --on-desktop ]; then
+    "$root/scripts/install-dependencies.sh" build test
+    # The calculators to compare with, and the session bus that GTK expects; only
+    # this script needs them.
+    missing=""
+    for package in galculator x11-apps dbus-daemon; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+    done
+    if [ -n "$missing" ]; then
+        if [ "$(id -u)" -eq 0 ]; then asRoot=""; else asRoot="sudo"; fi
+        echo "Installing:$missing"
+        { $asRoot apt-get update -qq && DEBIAN_FRONTEND=noninteractive $asRoot apt-get install -y -qq --no-install-recommends $missing; } ||
+            echo "could not install$missing: left out of the comparison" >&2
+    fi
+    [ -n "${BUILD_DIR:-}" ] || "$root/scripts/build.sh" test >/dev/null
+    # Without a session bus, GTK starts one of its own through dbus-launch each time.
+    bus=""
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+        bus="dbus-run-session --"
+    fi
+    # -ac: windowTimer starts each program without xvfb-run's XAUTHORITY, as on an Xvfb of its own.
+    # shellcheck disable=SC2086  # the bus's command is words on purpose
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset -ac" $bus "$0" --on-desktop "$@"
+fi
+shift
+# On the desktop: one Xvfb (DISPLAY) and one session bus for every run.
 runs=${1:-10}
 build=${BUILD_DIR:-$root/build}
 idleSeconds=${IDLE_SECONDS:-5}
 cold=${COLD_SHADER_CACHE:-0}
-
-"$root/scripts/install-dependencies.sh" build test
-# The calculators to compare with, and the session bus that GTK expects; only
-# this script needs them.
-missing=""
-for package in galculator x11-apps dbus-daemon; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then asRoot=""; else asRoot="sudo"; fi
-    echo "Installing:$missing"
-    { $asRoot apt-get update -qq && DEBIAN_FRONTEND=noninteractive $asRoot apt-get install -y -qq --no-install-recommends $missing; } ||
-        echo "could not install$missing: left out of the comparison" >&2
-fi
-[ -n "${BUILD_DIR:-}" ] || "$root/scripts/build.sh" test >/dev/null
 timer="$build/bench/windowTimer"
 if [ "$cold" = 1 ]; then results="$build/bench/windowFigures-cold"; else results="$build/bench/windowFigures"; fi
 startRuns="$results-start.txt"
 idleRuns="$results-idle.txt"
 
 work=$(mktemp -d)
-xvfb=""
-bus=""
-cleanup() {
-    for process in $bus $xvfb; do kill "$process" 2>/dev/null && wait "$process" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-display=":$(cat "$work/display")"
-# Without a session bus, GTK starts one of its own through dbus-launch each time.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
-    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
-    bus=$!
-    for _ in $(seq 300); do [ -s "$work/bus" ] && break; sleep 0.1; done
-    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-    export DBUS_SESSION_BUS_ADDRESS
-fi
 
 # Made explicit, so that no cache of earlier runs or of other work decides the figures.
 MESA_SHADER_CACHE_DIR="$work/shaderCache"
@@ -95,13 +89,13 @@ round() {  # output file, idle seconds
             MESA_SHADER_CACHE_DIR=$(mktemp -d "$work/coldCache.XXXXXX")
         fi
         # shellcheck disable=SC2086  # the command and options are words on purpose
-        "$timer" --display "$display" --name "$name" --idle-seconds "$2" $extra -- $command >>"$1"
+        "$timer" --display "$DISPLAY" --name "$name" --idle-seconds "$2" $extra -- $command >>"$1"
         if [ "$cold" = 1 ]; then rm -rf "$MESA_SHADER_CACHE_DIR"; fi
     done
 }
 
 loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
-"$timer" --display "$display" --name warm-up --idle-seconds 0 -- "$build/digitshifter" >"$work/warmUp"
+"$timer" --display "$DISPLAY" --name warm-up --idle-seconds 0 -- "$build/digitshifter" >"$work/warmUp"
 size=$(tr '\t' '\n' <"$work/warmUp" | sed -n 's/^window=//p')
 round "$work/warmUp" 0
 : >"$startRuns"

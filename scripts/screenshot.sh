@@ -13,9 +13,10 @@ buildDir=$root/build
 "$root/scripts/build.sh" test --target digitshifter
 mkdir -p "$root/docs"
 for look in dark light; do
-    python3 "$root/tests/e2e/windowScenarios.py" --program "$buildDir/digitshifter" --look "$look" \
+    PYTHONPATH="$root" python3 -m tests.e2e.windowScenarios --program "$buildDir/digitshifter" --look "$look" \
         --screenshot "$root/docs/screenshot-$look.png"
     echo "Wrote docs/screenshot-$look.png"
 done
-python3 "$root/tests/e2e/gnomePicture.py" --program "$buildDir/digitshifter" "$root/docs/screenshot-gnome.png"
+PYTHONPATH="$root" python3 -m tests.e2e.gnomePicture --program "$buildDir/digitshifter" \
+    "$root/docs/screenshot-gnome.png"
 echo "Wrote docs/screenshot-gnome.png"

@@ -19,7 +19,7 @@ hasEnded() {
 }
 
 # Asks a window to close the way a window manager's close button does: WM_DELETE_WINDOW.
-askToClose() { /usr/bin/python3 "$root/tests/support/xserver.py" close "$1"; }
+askToClose() { PYTHONPATH="$root" /usr/bin/python3 -m tests.support.xserver close "$1"; }
 
 # Runs inside xvfb-run: the installed program must map its window and end by itself,
 # with status 0, once the window is asked to close.
@@ -222,7 +222,7 @@ step wayland
 # The tests' own keyboard and pointer for the compositor, from the test build.
 "$root/scripts/build.sh" test --target waylandInput >"$work/waylandInput.log" 2>&1 \
     || { cat "$work/waylandInput.log" >&2; fail "could not build the Wayland tests' input helper"; }
-/usr/bin/python3 "$root/tests/e2e/waylandScenarios.py" --program /usr/bin/digitshifter \
+PYTHONPATH="$root" /usr/bin/python3 -m tests.e2e.waylandScenarios --program /usr/bin/digitshifter \
     --input "$root/build/tests/e2e/waylandInput" native \
     >"$work/wayland.log" 2>&1 || { cat "$work/wayland.log" >&2; fail "the Wayland window check failed"; }
 

@@ -1,61 +1,18 @@
-#!/usr/bin/python3
 """The window's widgets as a screen reader meets them through AT-SPI, checked
 on the stand-in window (standInWindow.cpp) in a private desktop.
 
-Usage: accessibilityScenarios.py --program STAND_IN SCENARIO
+Usage: /usr/bin/python3 -m tests.accessibility.accessibilityScenarios --program STAND_IN SCENARIO
 """
 
 import os
 import subprocess
 import sys
 
-from atspiDesktop import (Failure, Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus, descendants,
-                          dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of)
-
-TITLE = "digitshifter"
-SHOWN = "enabled sensitive showing visible"
-LABEL = f"[{SHOWN}] <Accessible Collection Component Text>"
-FILLER = f'filler "" [{SHOWN}] <Accessible Collection Component>'
-ENTRY_STATES = "editable enabled focusable{} sensitive showing single-line visible"
-BUTTON = "actions=['click'] [enabled focusable sensitive showing visible] <Accessible Action Collection Component>"
-
-
-def label(text, indent="      "):
-    return f'{indent}label "{text}" text="{text}" {LABEL}'
-
-
-def entry(placeholder, focused=False):
-    shown = ENTRY_STATES.format(" focused" if focused else "")
-    return (f"""        entry "{placeholder}" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
-            "<Accessible Collection Component EditableText Text>")
-
-
-def first_tree(x_focused=False):
-    """The whole tree at start, in window order (the stand-in window's and
-    the real one's, where the X entry has the focus): the spacer is left
-    out, the notification that carries messages comes last and hides
-    until the first one; an entry is named by its placeholder."""
-    return "\n".join([
-        f'application "{TITLE}" [] <Accessible Collection>',
-        f'  frame "{TITLE}" [active enabled resizable sensitive showing visible] <Accessible Collection Component>',
-        f"    {FILLER}",
-        label("Errors will appear here"),
-        label("Current Values"),
-        label("X: 1"),
-        label("N: 1"),
-        label("The X Value is where the calculation should start"),
-        label("Leave it empty if you want it to start from 1"),
-        f"      {FILLER}",
-        entry("Input X value here", focused=x_focused),
-        f'        push button "Change X" {BUTTON}',
-        f"      {FILLER}",
-        entry("Input N entry here"),
-        f'        push button "Change Y" {BUTTON}',
-        f'      push button "Run" {BUTTON}',
-        label("Result will appear here"),
-        '    notification "" [] <Accessible Collection>',
-    ])
-
+from tests.accessibility.atspiDesktop import (Program, SessionBus, XDisplay, adopt_orphans, bare_session_bus,
+                                              descendants, dump_tree, format_tree, private_environment, role_name,
+                                              run_scenarios, text_of)
+from tests.accessibility.widgetTree import TITLE, check_equal, find, first_tree, states
+from tests.support.polling import Failure
 
 FIRST_TREE = first_tree()
 
@@ -67,31 +24,6 @@ def start(desktop, program):
     if said != "accessibility on":
         raise Failure(f'the stand-in said "{said}", not "accessibility on"; stderr:\n{stand_in.errors()}')
     return stand_in, desktop.wait_for_application(TITLE)
-
-
-def find(root, role, name=None, index=0):
-    """The index-th object under root (depth first) with the role (and name)."""
-    found = []
-
-    def walk(accessible):
-        if role_name(accessible) == role and (name is None or accessible.get_name() == name):
-            found.append(accessible)
-        for child in range(accessible.get_child_count()):
-            walk(accessible.get_child_at_index(child))
-    walk(root)
-    if len(found) <= index:
-        raise Failure(f'no {role} "{name}" number {index + 1}')
-    return found[index]
-
-
-def check_equal(what, actual, expected):
-    if actual != expected:
-        raise Failure(f"{what}: got {actual!r}, expected {expected!r}")
-
-
-def states(accessible):
-    from gi.repository import Atspi
-    return {Atspi.StateType(state).value_nick for state in accessible.get_state_set().get_states()}
 
 
 def finish(stand_in):

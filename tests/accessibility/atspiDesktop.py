@@ -31,15 +31,14 @@ import queue
 import re
 import signal
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import SessionBus, write_config  # noqa: E402
-from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
+from tests.support.polling import Failure, poll
+from tests.support.sessionBus import GI_PYTHON, SessionBus, write_config
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
+from tests.support.scenarioRunner import command_line, run
 
 # Every wait for the desktop or the program is bounded by this.
 WAIT_SECONDS = 20.0
@@ -85,20 +84,6 @@ def reap_children():
     with contextlib.suppress(ChildProcessError):
         while os.waitpid(-1, os.WNOHANG)[0] != 0:
             pass
-
-
-def wait_until(condition, what, timeout=WAIT_SECONDS, pump=None):
-    """Calls condition until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        if pump:
-            pump()
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.01)
 
 
 def bare_session_bus(workdir, display_name):
@@ -238,12 +223,7 @@ class Program:
         with contextlib.suppress(BrokenPipeError):
             self.send("quit")
             self.process.stdin.close()
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            self.pump()
-            if time.monotonic() > deadline:
-                raise Failure("the program did not end when asked to")
-            time.sleep(0.01)
+        poll(lambda: self.process.poll() is not None, timeout, "the program to end when asked to", pump=self.pump)
         return self.process.returncode
 
     def close(self):
@@ -303,7 +283,7 @@ class EventLog:
                     return event
             return None
         try:
-            return wait_until(found, what, timeout, self.desktop.pump)
+            return poll(found, timeout, what, pump=self.desktop.pump)
         except Failure:
             raise Failure(f"no {what}; events meanwhile: {self.events}") from None
 
@@ -461,9 +441,9 @@ class AtspiDesktop:
         # server stands in for that.
         environment = dict(self.environment, DISPLAY=self.display.name) if self.display else self.environment
         environment = dict(environment, **variables)
-        orca = self.start_program([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                "speakingOrca.py"),
-                                   "--user-prefs", os.path.join(self.workdir, "orca")], environment)
+        speaking_orca = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speakingOrca.py")
+        orca = self.start_program([GI_PYTHON, speaking_orca, "--user-prefs", os.path.join(self.workdir, "orca")],
+                                  environment)
         orca.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Screen reader on"), "Orca is on")
         return Orca(orca)
 
@@ -482,7 +462,7 @@ class AtspiDesktop:
     def wait_for_application(self, name, timeout=WAIT_SECONDS):
         def found():
             return next((app for app in self.applications() if app.get_name() == name), None)
-        application = wait_until(found, f'the application "{name}" on the accessibility bus', timeout)
+        application = poll(found, timeout, f'the application "{name}" on the accessibility bus', interval=0.01)
         self.known_applications.append(application)
         return application
 
@@ -501,7 +481,7 @@ class AtspiDesktop:
         for pid, _ in descendants():
             with contextlib.suppress(ProcessLookupError):
                 os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: not descendants(), "the desktop's processes to end", timeout=5, pump=reap_children)
+        poll(lambda: not descendants(), 5, "the desktop's processes to end", pump=reap_children)
 
     def __enter__(self):
         return self

@@ -11,8 +11,9 @@ window manager closes it.
 
 import subprocess
 
-from atspiDesktop import WAIT_SECONDS, Failure, role_name, wait_until
-from xserver import send_delete_window
+from tests.accessibility.atspiDesktop import WAIT_SECONDS, role_name
+from tests.support.polling import Failure, poll
+from tests.support.xserver import send_delete_window
 
 TITLE = "digitshifter"
 # How long a click or key stays down: as long as a person's, yet below the
@@ -33,7 +34,7 @@ def mapped_window(pid, environment, is_running):
         windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=environment,
                                  capture_output=True, timeout=WAIT_SECONDS).stdout.split()
         return windows[0].decode() if windows else None
-    return wait_until(found, "the program's window to be mapped")
+    return poll(found, WAIT_SECONDS, "the program's window to be mapped", interval=0.01)
 
 
 def press_key(environment, name):
@@ -89,8 +90,8 @@ class RealWindow:
         accessibility bus."""
         send_delete_window(self.environment["DISPLAY"], int(self.window))
         process = self.program.process
-        wait_until(lambda: process.poll() is not None, "the program to end after its window was closed",
-                   pump=self.desktop.pump)
+        poll(lambda: process.poll() is not None, WAIT_SECONDS, "the program to end after its window was closed",
+             pump=self.desktop.pump)
         printed = []
         while (line := self.program.read_line()) is not None:
             printed.append(line)
@@ -98,6 +99,6 @@ class RealWindow:
         if process.returncode != 0 or printed or errors:
             raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
                           f"stderr:\n{errors}")
-        wait_until(lambda: all(application.get_name() != TITLE for application in self.desktop.applications()),
-                   "the application to leave the accessibility bus")
+        poll(lambda: all(application.get_name() != TITLE for application in self.desktop.applications()),
+             WAIT_SECONDS, "the application to leave the accessibility bus", interval=0.01)
         self.desktop.known_applications.remove(self.application)

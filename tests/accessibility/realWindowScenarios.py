@@ -1,10 +1,9 @@
-#!/usr/bin/python3
 """The real digitshifter window as a screen reader meets it: read and driven
 through AT-SPI and real X input in a private desktop of its own per scenario
 (mutterWayland: natively on a headless mutter, Wayland only;
 orcaSpeaksWayland: on a mutter nested in an Xvfb for its keyboard).
 
-Usage: realWindowScenarios.py --program DIGITSHIFTER SCENARIO
+Usage: /usr/bin/python3 -m tests.accessibility.realWindowScenarios --program DIGITSHIFTER SCENARIO
 """
 
 import os
@@ -14,12 +13,13 @@ import subprocess
 import sys
 import time
 
-from accessibilityScenarios import check_equal, find, first_tree, states
-from atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Failure, Program, XDisplay, adopt_orphans, bare_session_bus,
-                          descendants, dump_tree, format_tree, private_environment, role_name, run_scenarios, text_of,
-                          wait_until)
-from realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
-from xserver import send_delete_window
+from tests.accessibility.atspiDesktop import (WAIT_SECONDS, AtspiDesktop, Program, XDisplay, adopt_orphans,
+                                              bare_session_bus, descendants, dump_tree, format_tree,
+                                              private_environment, role_name, run_scenarios, text_of)
+from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, press_key, program_environment
+from tests.accessibility.widgetTree import check_equal, find, first_tree, states
+from tests.support.polling import Failure, poll
+from tests.support.xserver import send_delete_window
 
 # The X entry has the focus at start.
 FIRST_TREE = first_tree(x_focused=True)
@@ -50,7 +50,7 @@ def wait_for_text(desktop, accessible, wanted):
         seen[:] = [text_of(accessible)]
         return seen[0] == wanted
     try:
-        wait_until(has_it, f'the text "{wanted}"', pump=desktop.pump)
+        poll(has_it, WAIT_SECONDS, f'the text "{wanted}"', pump=desktop.pump)
     except Failure:
         raise Failure(f'the text stayed "{seen[0]}", not "{wanted}"') from None
 
@@ -370,7 +370,7 @@ def type_answering(desktop, window, text):
     typing = subprocess.Popen(["xdotool", "type", "--delay", str(TYPING_DELAY_MS), text], env=window.environment,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
-        wait_until(lambda: typing.poll() is not None, f'xdotool to type "{text}"', pump=desktop.pump)
+        poll(lambda: typing.poll() is not None, WAIT_SECONDS, f'xdotool to type "{text}"', pump=desktop.pump)
     finally:
         if typing.poll() is None:
             typing.kill()
@@ -400,7 +400,7 @@ def time_typing(desktop, window, entry, keys, limit):
     started = time.monotonic()
     type_answering(desktop, window, keys)
     try:
-        wait_until(shown, f'the entry to show "{wanted}"', timeout=limit + STALLED_TYPING_PATIENCE, pump=desktop.pump)
+        poll(shown, limit + STALLED_TYPING_PATIENCE, f'the entry to show "{wanted}"', pump=desktop.pump)
     except Failure:
         raise Failure(f'{time.monotonic() - started:.1f} s after typing "{keys}" began the entry had shown '
                       f'{seen}, never "{wanted}"') from None
@@ -456,7 +456,7 @@ class ClientKeys:
         def both():
             return press in self.seen and release in self.seen[self.seen.index(press):]
         try:
-            wait_until(both, f'the listener to hear "{key}" pressed and released', pump=self.desktop.pump)
+            poll(both, WAIT_SECONDS, f'the listener to hear "{key}" pressed and released', pump=self.desktop.pump)
         except Failure:
             raise Failure(f'the key listener never heard "{key}" typed once the registry answered again; it '
                           f"heard {self.seen}") from None
@@ -486,7 +486,7 @@ def stalled_registry(listener):
             os.kill(registry, signal.SIGCONT)
         # Pumped: the registry now passes on what it was sent meanwhile, and waits for the answers.
         resumed = time.monotonic() + REGISTRY_RESUME_SECONDS
-        wait_until(lambda: time.monotonic() > resumed, "the registry to be heard again", pump=desktop.pump)
+        poll(lambda: time.monotonic() > resumed, WAIT_SECONDS, "the registry to be heard again", pump=desktop.pump)
         type_answering(desktop, window, "5")
         wait_for_text(desktop, widgets.x_entry, "12345")
         hearing.heard("5")
@@ -533,7 +533,7 @@ def popup_menu(desktop, frame):
     def found():
         last = frame.get_child_at_index(frame.get_child_count() - 1)
         return last if last is not None and role_name(last) == "popup menu" else None
-    return wait_until(found, "a popup menu in the frame", pump=desktop.pump)
+    return poll(found, WAIT_SECONDS, "a popup menu in the frame", pump=desktop.pump)
 
 
 def wait_menu_gone(desktop, frame, after):
@@ -542,7 +542,7 @@ def wait_menu_gone(desktop, frame, after):
         # The cache may drop the menu between the count and the child: asked again then.
         last = frame.get_child_at_index(frame.get_child_count() - 1)
         return last is not None and role_name(last) != "popup menu"
-    wait_until(gone, f"the menu leaving the tree after {after}", pump=desktop.pump)
+    poll(gone, WAIT_SECONDS, f"the menu leaving the tree after {after}", pump=desktop.pump)
 
 
 def menu_items(menu):
@@ -752,7 +752,7 @@ def mutter_wayland(program, workdir):
             dumped[:] = [format_tree(dump_tree(application))]
             return dumped[0] == expected
         try:
-            wait_until(same_tree, "the first tree", pump=desktop.pump)
+            poll(same_tree, WAIT_SECONDS, "the first tree", pump=desktop.pump)
         except Failure:
             raise Failure(f"the tree differs:\n{dumped[0]}\n\nexpected:\n{expected}") from None
         check_inside_window(application)
@@ -769,7 +769,7 @@ def expect_clean_end(desktop, digitshifter, application, cause, statuses=(0,)):
     """The program ends after cause, with one of statuses, having printed
     nothing, and leaves the accessibility bus."""
     process = digitshifter.process
-    wait_until(lambda: process.poll() is not None, f"the program to end on {cause}", pump=desktop.pump)
+    poll(lambda: process.poll() is not None, WAIT_SECONDS, f"the program to end on {cause}", pump=desktop.pump)
     printed = []
     while (line := digitshifter.read_line()) is not None:
         printed.append(line)
@@ -777,8 +777,8 @@ def expect_clean_end(desktop, digitshifter, application, cause, statuses=(0,)):
     if process.returncode not in statuses or printed or errors:
         raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
                       f"stderr:\n{errors}")
-    wait_until(lambda: all(app.get_name() != TITLE for app in desktop.applications()),
-               "the application to leave the accessibility bus")
+    poll(lambda: all(app.get_name() != TITLE for app in desktop.applications()), WAIT_SECONDS,
+         "the application to leave the accessibility bus", interval=0.01)
     desktop.known_applications.remove(application)
 
 

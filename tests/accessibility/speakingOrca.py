@@ -7,7 +7,8 @@ as a debug message. Its debug file would hold that back in a buffer, and its
 debug level would have it log (and ask the applications) far more, so the
 debug messages are heard here before their level is looked at.
 
-Usage: speakingOrca.py [ORCA OPTIONS]   (run in the desktop's environment)
+Usage: /usr/bin/python3 speakingOrca.py [ORCA OPTIONS]   (in the desktop's environment)
+Debian's own interpreter: Orca and python3-gi are installed for it alone.
 """
 
 import importlib.util
@@ -55,7 +56,6 @@ def hear_debug_messages(debug):
     debug.print_message, debug.print_tokens = heard_message, heard_tokens
 
 
-sys.path.insert(1, "/usr/lib/python3/dist-packages")
 # Orca 43 logs its speech; later releases have no log for it.
 if importlib.util.find_spec("orca.logger"):
     logging.getLogger("speech").addHandler(SpeechLog())

@@ -1,17 +1,17 @@
-#!/usr/bin/env python3
 """The digitshifter window under a real window manager (mutter, X11) with a
 second window beside it: the click that activates the window acts, and the
 focus ring shows only while the window is active.
 
-Usage: desktopScenarios.py --program PATH SCENARIO
+Usage: python3 -m tests.e2e.desktopScenarios --program PATH SCENARIO
 """
 
 import sys
 
-from windowDriver import DEFAULT_TIMEOUT, Desktop, Failure, Pending, Session, poll
-from scenarioRunner import command_line, run
-from windowManager import origin
-from windowScenarios import X_PLACEHOLDER, focus_ring, find, screen, then_finish
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Desktop, Session
+from tests.support.polling import Failure, Pending, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.e2e.windowManager import origin
+from tests.e2e.windowSteps import X_PLACEHOLDER, focus_ring, find, screen, then_finish
 
 RESULT_4 = "Smallest 4-parasitic number: 102564"
 
@@ -90,7 +90,7 @@ def ring_state(session, shown):
         return True
 
     try:
-        poll(probe)
+        poll(probe, DEFAULT_TIMEOUT)
     except Failure as failure:
         state = "active" if shown else "inactive"
         raise Failure(f"the focus ring in the {state} window: {failure}") from None

@@ -4,7 +4,7 @@ key, or when the program asks, and a window that took the keyboard before
 then is told to its input context. Runs earlyDeadKeys at one of its moments
 on a private Xvfb under the German layout, whose dead acute and e make é.
 
-usage: earlyDeadKeys.py EARLYDEADKEYS MOMENT
+usage: python3 -m tests.e2e.earlyDeadKeys EARLYDEADKEYS MOMENT
 """
 
 import os
@@ -12,8 +12,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import XDisplay  # noqa: E402
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
+from tests.support.xserver import XDisplay
 
 
 def main(program, moment):
@@ -26,14 +27,11 @@ def main(program, moment):
                               timeout=60)
     got = done.stdout.decode("utf-8", "replace").strip()
     if done.returncode != 0 or got != "é":
-        print(f"{moment}: the window got {got!r}, not 'é' (status {done.returncode})\n"
-              f"{done.stderr.decode('utf-8', 'replace')}", file=sys.stderr)
-        return 1
+        raise Failure(f"{moment}: the window got {got!r}, not 'é' (status {done.returncode})\n"
+                      f"{done.stderr.decode('utf-8', 'replace')}")
     print(f"{moment}: é")
-    return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    arguments = command_line(__doc__, program="first", extra=lambda parser: parser.add_argument("moment"))
+    sys.exit(run(f"earlyDeadKeys-{arguments.moment}", None, lambda _: main(arguments.program, arguments.moment)))

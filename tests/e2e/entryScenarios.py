@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Scenarios of the entries' desktop habits, on the real window in its own
 Xvfb: a pasted text of several lines gives its first line only, Ctrl+Shift+Z
 redoes, the keypad's navigation keys work with NumLock off, selected text
@@ -9,16 +8,17 @@ a shortcut typed ahead whose Ctrl is let go before its letter still acts;
 Ctrl+C and Ctrl+X with nothing selected leave the clipboard and the text as
 they were; and a pasted text of 100,000 characters shows.
 
-usage: entryScenarios.py --program DIGITSHIFTER SCENARIO
+usage: python3 -m tests.e2e.entryScenarios --program DIGITSHIFTER SCENARIO
 """
 
 import subprocess
 import sys
 import time
 
-from windowDriver import DEFAULT_TIMEOUT, Failure, Session, poll
-from scenarioRunner import command_line, run
-from windowScenarios import screen, set_value, then_finish
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
+from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.e2e.windowSteps import click_menu_item, screen, set_value, then_finish
 
 
 def take_x(session, typed_keys, expected):
@@ -91,19 +91,6 @@ def primary_selection(session):
 
 def open_menu_by_click(session):
     session.right_click_at(*session.entry_of("Change X"))
-
-
-ENTRY_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All"]
-# A menu item's height: the 16 px font and ImGui's 4 px between items.
-MENU_PITCH = 20
-
-
-def click_menu_item(session, caption):
-    """Clicks an item of the open entry menu. Only "Cut" is found by reading:
-    beside the entries tesseract merges the other short captions into their
-    neighbours' lines, so they are counted down from it."""
-    x, y = session.locate("Cut").center
-    session.click_at(x, y + ENTRY_MENU.index(caption) * MENU_PITCH)
 
 
 # Each case starts with "123" typed into the X entry and all of it selected

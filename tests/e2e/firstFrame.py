@@ -1,20 +1,20 @@
-#!/usr/bin/env python3
 """The first frames on screen: from the map of the window on, every picture the
 X server reports drawn (XDamage, read back at once) must already be the
 settled window. A frame drawn at the size the window had before it was
 resized, or before the focused entry started editing, fails this.
 
-Usage: firstFrame.py WINDOW_TIMER PROGRAM [STARTS]
+Usage: python3 -m tests.e2e.firstFrame WINDOW_TIMER PROGRAM [STARTS]
 """
 
 import os
 import subprocess
 import sys
 
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
 
-def main():
-    timer, program = sys.argv[1], sys.argv[2]
-    starts = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+
+def check(timer, program, starts):
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
     env.pop("DISPLAY", None)
     failures = []
@@ -29,10 +29,18 @@ def main():
             failures.append(f"start {start}: {fields['wrongPictures']} wrong and {fields['blankPictures']} "
                             f"blank pictures before the settled one")
     if failures:
-        print("\n".join(failures), file=sys.stderr)
-        return 1
+        raise Failure("\n".join(failures))
     print(f"{starts} of {starts} starts showed the settled window from their first frame")
-    return 0
+
+
+def main():
+    def extra(parser):
+        parser.add_argument("timer", help="the window benchmark's windowTimer")
+        parser.add_argument("program")
+        parser.add_argument("starts", nargs="?", type=int, default=5)
+
+    arguments = command_line(__doc__, program=None, extra=extra)
+    return run("firstFrame", None, lambda _: check(arguments.timer, arguments.program, arguments.starts))
 
 
 if __name__ == "__main__":

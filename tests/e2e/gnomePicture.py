@@ -1,19 +1,18 @@
-#!/usr/bin/env python3
 """Takes the README's picture of the program on GNOME's compositor (mutter,
 nested in a private Xvfb): natively on Wayland with libdecor's title bar
 after a run with N = 4, and below it the same program through X11
 (Xwayland) in mutter's own frame. The native window is checked to read right
 before the picture is taken.
 
-usage: gnomePicture.py --program DIGITSHIFTER PNG
+usage: python3 -m tests.e2e.gnomePicture --program DIGITSHIFTER PNG
 """
 
 import os
 import sys
 
-from gnomeSession import GnomeSession
-from scenarioRunner import command_line, run
-from windowScenarios import one_request, screen
+from tests.e2e.gnomeSession import GnomeSession
+from tests.support.scenarioRunner import command_line, run
+from tests.e2e.windowSteps import one_request, screen
 
 MARGIN = 24
 

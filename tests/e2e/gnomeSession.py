@@ -13,10 +13,12 @@ import contextlib
 import os
 import subprocess
 
-from blankCursors import make_theme
-from waylandSession import client_environment
-from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, settled
-from xserver import Daemon, XDisplay, die_with_parent, end_group
+from tests.e2e.blankCursors import make_theme
+from tests.e2e.waylandSession import client_environment
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Image, Session, parse_ppm, settled
+from tests.support.polling import Failure, Pending
+from tests.support.sessionBus import SessionBus
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own
 # surface, and the close button the last this wide at its right end.
@@ -75,7 +77,7 @@ class NestedMutter(Daemon):
                "XDG_RUNTIME_DIR": self.runtime, "LIBGL_ALWAYS_SOFTWARE": "1",
                # The nested output fills the X screen.
                "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors}
-        command = ["dbus-run-session", "--", "mutter", "--wayland", "--nested", f"--wayland-display={self.socket}"]
+        command = ["mutter", "--wayland", "--nested", f"--wayland-display={self.socket}"]
         named = os.path.join(workdir, "xwayland-display")
         if x11:
             # mutter tells Xwayland's display and key only to the command it
@@ -96,8 +98,16 @@ class NestedMutter(Daemon):
                 return bool(self.x11_display)
             return True
 
-        super().__init__(workdir, "mutter.log", "mutter", command, DEFAULT_TIMEOUT, env, politely=True,
-                         ready=listening)
+        # mutter will not start without a session bus: one of its own, ended after mutter.
+        self.bus = SessionBus(workdir, env, name="mutter-bus", timeout=DEFAULT_TIMEOUT)
+        super().__init__(workdir, "mutter.log", "mutter", command, DEFAULT_TIMEOUT,
+                         dict(env, DBUS_SESSION_BUS_ADDRESS=self.bus.address), politely=True, ready=listening)
+
+    def close(self):
+        try:
+            super().close()
+        finally:
+            self.bus.close()
 
 
 class GnomeSession(Session):

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Shortcuts under other keyboard layouts: matched by the letter the layout
 puts on a key, and by the key's place where it has no Latin letter. The keys
 are pressed as a user of that layout presses them: xdotool sends a keysym on
@@ -11,15 +10,16 @@ program runs is what counts, except where a layout is set before the start.
 Ctrl+Q and Ctrl+W close the window, by the layout's letters too, and dead keys
 compose.
 
-Usage: layoutScenarios.py --program PATH SCENARIO LAYOUT
+Usage: python3 -m tests.e2e.layoutScenarios --program PATH SCENARIO LAYOUT
 """
 
 import sys
 from dataclasses import dataclass
 
-from windowDriver import Desktop, Failure, Session, poll
-from scenarioRunner import command_line, run
-from windowScenarios import EXIT_SECONDS, finish, screen
+from tests.e2e.windowDriver import Desktop, Session
+from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.e2e.windowSteps import EXIT_SECONDS, finish, screen
 
 LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v",
          "quit": "ctrl+q", "close": "ctrl+w"}

@@ -4,7 +4,7 @@ tests: it answers Read for org.freedesktop.appearance color-scheme and
 announces changes with SettingChanged, as the real portal does.
 
 Usage: standInPortal.py [--nested] [--absent] SCHEME
-Runs on the session bus of $DBUS_SESSION_BUS_ADDRESS (dbus-run-session's).
+Runs on the session bus of $DBUS_SESSION_BUS_ADDRESS (the test's own).
 Prints that address, then "ready" once it owns the portal's name. Each line
 read on stdin is a new scheme (0 none, 1 dark, 2 light), stored and announced;
 it answers each with "changed". It ends when stdin ends.

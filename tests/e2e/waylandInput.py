@@ -2,8 +2,9 @@
 C helper beside this file, built by CMake with the tests) run for a whole
 session and fed one command a line."""
 
-from windowDriver import DEFAULT_TIMEOUT, Failure
-from xserver import Daemon
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT
+from tests.support.polling import Failure
+from tests.support.xserver import Daemon
 
 
 class VirtualInput(Daemon):

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Scenarios of the real program on a headless Wayland compositor: its window
 is the compositor's own (xdg-shell, app_id digitshifter), not an X11 window
 through XWayland, also when DISPLAY names an X server too; its first screen
@@ -9,7 +8,7 @@ bar, whose close button ends it. On sway, with the tests' own keyboard and
 pointer, the X11 scenarios that do not reach for X itself run again, and a
 few of Wayland's own: one click, a held key, and an output at scale 2.
 
-usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
+usage: python3 -m tests.e2e.waylandScenarios --program DIGITSHIFTER --input WAYLANDINPUT SCENARIO
 """
 
 import os
@@ -17,12 +16,13 @@ import signal
 import sys
 import time
 
-import windowScenarios
-from gnomeSession import GnomeSession
-from waylandSession import WaylandSession
-from windowScenarios import EXIT_SECONDS, cpu_share, finish, first_screen, one_request, screen, smoothed_share
-from windowDriver import TITLE, Failure, Pending, poll, settled
-from scenarioRunner import command_line, run
+from tests.e2e.gnomeSession import GnomeSession
+from tests.e2e.waylandSession import WaylandSession
+from tests.e2e.windowSteps import (EXIT_SECONDS, INPUT_SCENARIOS, cpu_share, finish, first_screen, one_request, screen,
+                                   smoothed_share)
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, TITLE, settled
+from tests.support.polling import Failure, Pending, poll
+from tests.support.scenarioRunner import command_line, run
 
 APP_ID = "digitshifter"
 
@@ -103,7 +103,7 @@ def on_gnome(session):
             raise Pending(f"the title bar reads {[line.text for line in lines]}")
         return True
 
-    poll(titled)
+    poll(titled, DEFAULT_TIMEOUT)
     session.wait_for_lines(screen())
     one_request(session)
     session.press_close_button()
@@ -174,9 +174,8 @@ SCENARIOS = {
 }
 # The X11 scenarios that use the window only through keys, clicks, screenshots
 # and the clipboard, run as they are.
-for name in ("oneRequest", "refusals", "enterAndTab", "keyboardOnly", "typedAheadClicks", "typedAheadKeys",
-             "longResult", "clipboard", "idle"):
-    SCENARIOS[name] = (windowScenarios.SCENARIOS[name], "sway", False, 1)
+for name, scenario in INPUT_SCENARIOS.items():
+    SCENARIOS[name] = (scenario, "sway", False, 1)
 
 
 def main():

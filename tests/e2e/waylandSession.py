@@ -17,10 +17,11 @@ import shutil
 import subprocess
 import time
 
-from blankCursors import make_theme
-from waylandInput import VirtualInput
-from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
-from xserver import Daemon, XDisplay
+from tests.e2e.blankCursors import make_theme
+from tests.e2e.waylandInput import VirtualInput
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Session, parse_ppm
+from tests.support.polling import Failure, Pending, poll
+from tests.support.xserver import Daemon, XDisplay
 
 SCREEN = (1024, 768)
 
@@ -138,7 +139,7 @@ class WaylandSession(Session):
                 self.park_pointer()
             self._launch()
             if self.compositor_kind == "sway":
-                self.window = poll(self._find_window)
+                self.window = poll(self._find_window, DEFAULT_TIMEOUT)
         except BaseException:
             self.__exit__(None, None, None)
             raise

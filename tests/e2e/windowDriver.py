@@ -14,16 +14,14 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
-import time
 from dataclasses import dataclass, replace
 from typing import Optional
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sessionBus import write_config  # noqa: E402
-from xserver import Daemon, Failure, XDisplay, die_with_parent, end_group, logged, send_delete_window  # noqa: E402
-from windowManager import WindowManager, origin  # noqa: E402
+from tests.support.polling import Failure, Pending, poll
+from tests.support.sessionBus import GI_PYTHON, SessionBus, write_config
+from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group, logged, send_delete_window
+from tests.e2e.windowManager import WindowManager, origin
 
 TITLE = "digitshifter"
 SCREEN_SIZE = (1024, 768)
@@ -37,46 +35,20 @@ HOLD = 0.15
 # A pixel's ink above this is text (see Image.ink).
 INK = 100
 
-TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "dbus-run-session")
+TOOLS = ("Xvfb", "xdotool", "import", "convert", "tesseract", "xclip", "xrdb", "dbus-daemon")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN_PORTAL = os.path.join(HERE, "standInPortal.py")
-# Debian's python3-gi serves Debian's own interpreter, whichever python3 runs the tests.
-GI_PYTHON = "/usr/bin/python3"
 # The colour schemes as the desktop portal numbers them.
 NO_PREFERENCE, DARK, LIGHT = 0, 1, 2
 # The X server's resolution unless a test sets another.
 PLAIN_DPI = 96
 
 
-class Pending(Exception):
-    """Raised by a probe that has not seen what it waits for yet."""
-
-    def __init__(self, seen):
-        super().__init__(seen)
-        self.seen = seen
-
-
 def check_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
         raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
-
-
-def poll(probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
-    """Calls probe until it returns something other than None and returns that."""
-    deadline = time.monotonic() + timeout
-    seen = "nothing"
-    while True:
-        try:
-            result = probe()
-            if result is not None:
-                return result
-        except Pending as pending:
-            seen = pending.seen
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s; last saw: {seen}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------- pixels
@@ -428,10 +400,10 @@ Exec=/usr/bin/touch {trace}
 """
 
 
-class DesktopBus(Daemon):
-    """A session bus of the test's own (dbus-run-session), its daemon's
-    output kept in a log, with the stand-in portal on it unless the desktop
-    has none. The bus can start nothing but a trace for the portal's name."""
+class DesktopBus:
+    """A session bus of the test's own, its daemon's output kept in a log,
+    with the stand-in portal on it unless the desktop has none. The bus can
+    start nothing but a trace for the portal's name."""
 
     def __init__(self, workdir, desktop, timeout):
         self.workdir = os.path.join(workdir, "bus")
@@ -447,29 +419,35 @@ class DesktopBus(Daemon):
         portal += ["--absent"] if desktop.scheme is None else []
         env = {name: value for name, value in os.environ.items()
                if name not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        # The portal says the bus's address, then "ready" once it owns its name.
-        super().__init__(self.workdir, "bus.log", "the stand-in portal",
-                         ["dbus-run-session", f"--config-file={config}", "--", *portal], timeout, env,
-                         politely=True, talks=True)
-        self.address = self.announced
+        self.bus = self.portal = None
         try:
+            self.bus = SessionBus(self.workdir, env, config, name="bus", timeout=timeout)
+            self.address = self.bus.address
+            # The portal says the bus's address, then "ready" once it owns its name.
+            self.portal = Daemon(self.workdir, "portal.log", "the stand-in portal", portal, timeout,
+                                 dict(env, DBUS_SESSION_BUS_ADDRESS=self.address), politely=True, talks=True)
             self._expect("ready")
         except BaseException:
             self.close()
             raise
 
     def _expect(self, word):
-        line = self.read_line()
+        line = self.portal.read_line()
         if line != word:
             raise Failure(f'the stand-in portal said "{line}", not "{word}"')
 
     def change(self, scheme):
         """The desktop's colour scheme changes: the portal says so."""
-        self.send("%d" % scheme)
+        self.portal.send("%d" % scheme)
         self._expect("changed")
 
     def portal_was_started(self):
         return os.path.exists(self.trace)
+
+    def close(self):
+        for daemon in (self.portal, self.bus):
+            if daemon is not None:
+                daemon.close()
 
 
 # ---------------------------------------------------------------- the session
@@ -510,7 +488,7 @@ class Session:
             if self.desktop.keyboard_layout:
                 self.run("setxkbmap", *self.desktop.keyboard_layout)
             if self.desktop.window_manager:
-                self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT, poll, Pending)
+                self.window_manager = WindowManager(self.workdir, self.env(), DEFAULT_TIMEOUT)
             self._start_program()
         except BaseException:
             self.__exit__(None, None, None)
@@ -571,7 +549,7 @@ class Session:
 
     def _start_program(self):
         self._launch()
-        self.window = poll(self._find_window)
+        self.window = poll(self._find_window, DEFAULT_TIMEOUT)
         if self.window_manager is not None:
             # It gives a new window the keyboard.
             self.window_manager.wait_until_active(self.window, "the program's window")

@@ -1,5 +1,5 @@
 """A real window manager on the test's own Xvfb: Debian's mutter in X11
-mode, on a session bus of its own (dbus-run-session), and beside the
+mode, on a session bus of its own (SessionBus), and beside the
 program a second window, an xterm, that can take the keyboard from it.
 
 With a window manager the program's window sits in a frame, so its place on
@@ -11,7 +11,9 @@ import os
 import shutil
 import subprocess
 
-from xserver import Daemon, Failure
+from tests.support.polling import Failure, Pending, poll
+from tests.support.sessionBus import SessionBus
+from tests.support.xserver import Daemon
 
 OTHER_TITLE = "the other window"
 
@@ -24,26 +26,24 @@ def run(env, timeout, *args):
 
 
 class WindowManager:
-    """mutter and the other window; `other` is the other window's id. Its
-    calls poll with the session's poll, which it is given."""
+    """mutter and the other window; `other` is the other window's id."""
 
-    def __init__(self, workdir, env, timeout, poll, pending):
+    def __init__(self, workdir, env, timeout):
         missing = [tool for tool in ("mutter", "xterm", "xprop", "xwininfo") if shutil.which(tool) is None]
         if missing:
             raise Failure("missing " + ", ".join(missing) + ": run scripts/install-dependencies.sh test")
         self.env = dict(env)
         self.timeout = timeout
-        self.poll = poll
-        self.pending = pending
         runtime = os.path.join(workdir, "mutter-runtime")
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.mutter = self.xterm = None
+        self.bus = self.mutter = self.xterm = None
         try:
-            self.mutter = Daemon(workdir, "mutter.log", "mutter",
-                                 ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
-                                 timeout, self.env, politely=True, ready=self._managing)
+            self.bus = SessionBus(workdir, self.env, name="mutter-bus", timeout=timeout)
+            self.mutter = Daemon(workdir, "mutter.log", "mutter", ["mutter", "--x11", "--replace", "--sm-disable"],
+                                 timeout, dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.bus.address), politely=True,
+                                 ready=self._managing)
             # Bottom right, clear of the program's window, which mutter places in the middle.
             self.xterm = Daemon(workdir, "xterm.log", "the other window",
                                 ["xterm", "-geometry", "30x6-0-0", "-title", OTHER_TITLE, "-e", "sleep", "infinity"],
@@ -76,15 +76,15 @@ class WindowManager:
         def probe():
             active = self.active()
             if active != window:
-                raise self.pending(f"window {active} active")
+                raise Pending(f"window {active} active")
             return True
         try:
-            self.poll(probe)
+            poll(probe, self.timeout)
         except Failure as failure:
             raise Failure(f"{what} did not become active: {failure}") from None
 
     def close(self):
-        for daemon in (self.xterm, self.mutter):
+        for daemon in (self.xterm, self.mutter, self.bus):
             if daemon is not None:
                 daemon.close()
 

@@ -1,7 +1,7 @@
 """Closes the window while a search is under way: the process must end within
 a second, with status 0 and nothing on stderr, so no sanitizer report either.
 
-usage: closeDuringSearch.py [--thread-sanitizer] SLOW_SEARCH_WINDOW
+usage: python3 -m tests.faults.closeDuringSearch [--thread-sanitizer] SLOW_SEARCH_WINDOW
 The program is the digitshifter window with a search that runs for a minute
 and creates the file named by its argument when it starts. A program built
 with ThreadSanitizer is given the pause that ThreadSanitizer makes at exit on
@@ -16,8 +16,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, XDisplay, end_group, send_delete_window  # noqa: E402
+from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.support.xserver import XDisplay, end_group, send_delete_window
 
 TITLE = "^digitshifter$"
 # Generous for a loaded 2-core machine under a sanitizer; every wait polls.
@@ -26,17 +27,6 @@ EXIT_LIMIT = 1.0
 # The Run button spans the window's width just above the result line; a taller
 # window only grows the gap above the hint lines, so measure from the bottom.
 RUN_BUTTON_FROM_BOTTOM = 39
-
-
-def wait_until(probe, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.05)
 
 
 def thread_sanitizer_exit_pause():
@@ -78,7 +68,7 @@ def main(program, exit_limit):
                 raise Failure(f"the program ended with status {process.returncode} before showing a window")
             return xdotool("search", "--onlyvisible", "--name", TITLE).split()
 
-        window = wait_until(visible_window, STARTUP_TIMEOUT, "the window")[0]
+        window = poll(visible_window, STARTUP_TIMEOUT, "the window", interval=0.05)[0]
         geometry = dict(line.split("=", 1) for line in
                         xdotool("getwindowgeometry", "--shell", window).split())
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
@@ -92,7 +82,7 @@ def main(program, exit_limit):
                 raise Failure(f"Run at {run_at} in a {width}x{height} window started no search")
             xdotool("mousemove", "--window", window, *map(str, run_at), "click", "1")
             with contextlib.suppress(Failure):
-                wait_until(lambda: os.path.exists(started), 3.0, "the search")
+                poll(lambda: os.path.exists(started), 3.0, "the search", interval=0.05)
 
         send_delete_window(display, int(window))
         closed_at = time.monotonic()
@@ -120,14 +110,7 @@ def main(program, exit_limit):
 
 
 if __name__ == "__main__":
-    arguments = sys.argv[1:]
-    limit = EXIT_LIMIT
-    if arguments[:1] == ["--thread-sanitizer"]:
-        arguments = arguments[1:]
-        limit += thread_sanitizer_exit_pause()
-    if len(arguments) != 1:
-        sys.exit(__doc__)
-    try:
-        main(os.path.abspath(arguments[0]), limit)
-    except Failure as failure:
-        sys.exit(f"FAIL: {failure}")
+    arguments = command_line(__doc__, program="first", extra=lambda parser: parser.add_argument(
+        "--thread-sanitizer", action="store_true", help="the program is built with ThreadSanitizer"))
+    limit = EXIT_LIMIT + (thread_sanitizer_exit_pause() if arguments.thread_sanitizer else 0)
+    sys.exit(run("closeDuringSearch", None, lambda _: main(arguments.program, limit)))

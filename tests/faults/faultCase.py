@@ -1,15 +1,13 @@
 """What the fault scripts share: starting the program and ending what a case
-started, polling with a limit, waiting for its exit, the check of the one
-line a program must say on stderr, and the command line PROGRAM CASE."""
+started, waiting for its exit, the check of the one line a program must say
+on stderr, and the command line PROGRAM CASE."""
 
-import os
 import shutil
 import subprocess
-import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xserver import Failure, die_with_parent, end_group  # noqa: E402
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
+from tests.support.xserver import die_with_parent, end_group
 
 
 def start_program(command, env, workdir, stderr_path):
@@ -37,16 +35,6 @@ def tear_down(process, display, workdir):
     shutil.rmtree(workdir, ignore_errors=True)
 
 
-def wait_until(probe, timeout, what, every=0.1):
-    """probe()'s first true result, polled every `every` s; Failure after `timeout` s."""
-    deadline = time.monotonic() + timeout
-    while not (result := probe()):
-        if time.monotonic() >= deadline:
-            raise Failure(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(every)
-    return result
-
-
 def expect_one_line(text, prefix, status, wanted_status, naming=""):
     """Failure unless the program ended with `wanted_status` and said on stderr one line
     that starts with `prefix`, goes on with a reason and names `naming`."""
@@ -65,10 +53,7 @@ def expect_one_line(text, prefix, status, wanted_status, naming=""):
 
 
 def run_case(doc, cases, main):
-    """main(PROGRAM, CASE) from the command line; a Failure is FAIL: and status 1."""
-    if len(sys.argv) != 3 or sys.argv[2] not in cases:
-        sys.exit(doc)
-    try:
-        main(os.path.abspath(sys.argv[1]), sys.argv[2])
-    except Failure as failure:
-        sys.exit(f"FAIL: {failure}")
+    """main(PROGRAM, CASE) from the command line PROGRAM CASE, through the
+    tests' runner; returns the test's exit status."""
+    arguments = command_line(doc, cases, program="first")
+    return run(arguments.scenario, None, lambda _: main(arguments.program, arguments.scenario))

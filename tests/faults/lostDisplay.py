@@ -3,7 +3,7 @@ Wayland compositor (a headless sway), is killed under it. The program must
 end within a few seconds with status 1 and exactly one line on stderr,
 "digitshifter: lost the connection to the display: " and a reason.
 
-usage: lostDisplay.py DIGITSHIFTER CASE
+usage: python3 -m tests.faults.lostDisplay DIGITSHIFTER CASE
 """
 
 import os
@@ -13,11 +13,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until  # noqa: E402
-from xserver import Failure, XDisplay  # noqa: E402
+from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down
+from tests.support.polling import Failure, poll
+from tests.support.xserver import XDisplay
 
 PREFIX = "digitshifter: lost the connection to the display: "
 # Generous for a loaded 2-core machine; every wait polls.
@@ -52,7 +50,7 @@ class XServer:
 
 class Compositor:
     def __init__(self, workdir):
-        from waylandSession import Compositor as HeadlessCompositor, client_environment
+        from tests.e2e.waylandSession import Compositor as HeadlessCompositor, client_environment
         self.compositor = HeadlessCompositor(workdir, "sway")
         self.process = self.compositor.process
         self.env = client_environment(self.compositor)
@@ -81,7 +79,7 @@ def main(program, case):
                 raise Failure(f"the program ended with status {process.returncode} before showing a window")
             return display.shows_window_of(process.pid)
 
-        wait_until(shown, STARTUP_TIMEOUT, "the window")
+        poll(shown, STARTUP_TIMEOUT, "the window")
         os.killpg(display.process.pid, signal.SIGKILL)
         killed_at = time.monotonic()
         status = exit_status(process, EXIT_LIMIT, "its display was killed")
@@ -96,4 +94,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    run_case(__doc__, CASES, main)
+    sys.exit(run_case(__doc__, CASES, main))

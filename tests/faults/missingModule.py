@@ -3,7 +3,7 @@ all, or lies in a folder that every user can write to. The window must come
 and work as usual; the program says once on stderr why screen readers cannot
 read it, and ends with status 0 when its window is closed.
 
-usage: missingModule.py DIGITSHIFTER CASE
+usage: python3 -m tests.faults.missingModule DIGITSHIFTER CASE
 """
 
 import os
@@ -12,10 +12,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from faultCase import exit_status, expect_one_line, run_case, start_program, tear_down, wait_until  # noqa: E402
-from xserver import Failure, XDisplay, send_delete_window  # noqa: E402
+from tests.faults.faultCase import exit_status, expect_one_line, run_case, start_program, tear_down
+from tests.support.polling import Failure, poll
+from tests.support.xserver import XDisplay, send_delete_window
 
 MODULE = "digitshifter-accessibility.so"
 PREFIX = "digitshifter: screen readers cannot read the window: "
@@ -68,14 +67,14 @@ def main(program, case):
                                    capture_output=True, text=True, timeout=STARTUP_TIMEOUT)
             return found.stdout.split()
 
-        shown = wait_until(window, STARTUP_TIMEOUT, "the window")[0]
+        shown = poll(window, STARTUP_TIMEOUT, "the window")[0]
 
         def said():
             with open(stderr_path, "rb") as text:
                 return text.read().decode("utf-8", "replace")
 
         # The module is opened once the first picture is up, so the line may come after the map.
-        wait_until(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
+        poll(lambda: said().endswith("\n"), STARTUP_TIMEOUT, "the line on stderr")
         send_delete_window(display.name, int(shown))
         status = exit_status(process, EXIT_LIMIT, "its window was closed")
 
@@ -87,4 +86,4 @@ def main(program, case):
 
 
 if __name__ == "__main__":
-    run_case(__doc__, CASES, main)
+    sys.exit(run_case(__doc__, CASES, main))

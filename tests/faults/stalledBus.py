@@ -5,8 +5,8 @@ the root window's AT_SPI_BUS) that never answers. The window must be mapped
 with its right first picture in time, run a search, and end within a second
 of its close request with status 0 and nothing printed.
 
-usage: stalledBus.py --program DIGITSHIFTER CASE
-       stalledBus.py --program DIGITSHIFTER --measure RUNS
+usage: python3 -m tests.faults.stalledBus --program DIGITSHIFTER CASE
+       python3 -m tests.faults.stalledBus --program DIGITSHIFTER --measure RUNS
 --measure starts the program RUNS times in every case, the cases taking turns,
 and prints the median time from exec to the window mapped for each, beside
 no bus and a session bus that answers.
@@ -21,14 +21,12 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from windowDriver import DEFAULT_TIMEOUT, Session  # noqa: E402
-from windowScenarios import one_request, screen  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
-from sessionBus import SessionBus, write_config  # noqa: E402
-from xserver import Failure, MapWatch  # noqa: E402
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, Session
+from tests.e2e.windowSteps import one_request, screen
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
+from tests.support.sessionBus import SessionBus, write_config
+from tests.support.xserver import MapWatch
 
 # Generous: a bound on a hang, not a measure of speed (a start takes about 0.3 s).
 MAP_BOUND = 5.0
@@ -223,8 +221,7 @@ def main():
         check=lambda given: "name one case, or give --measure" if (given.scenario is None) == (given.measure is None)
         else None)
     if arguments.measure:
-        return run("stalledBus-measure", lambda evidence: contextlib.nullcontext(),
-                   lambda _: measure(arguments.program, arguments.measure))
+        return run("stalledBus-measure", None, lambda _: measure(arguments.program, arguments.measure))
     return run(f"stalledBus-{arguments.scenario}",
                lambda evidence: StalledDesktop(arguments.program, arguments.scenario, evidence), check_case)
 

@@ -6,7 +6,7 @@ and uses next to no CPU; the text goes in at the caret when it comes, and is
 dropped when the owner ends or has not answered within 5 s. A close ends the
 program within a second, with status 0.
 
-usage: stalledSelection.py --program DIGITSHIFTER --owner SELECTIONOWNER CASE
+usage: python3 -m tests.faults.stalledSelection --program DIGITSHIFTER --owner SELECTIONOWNER CASE
 """
 
 import contextlib
@@ -16,14 +16,11 @@ import sys
 import time
 from dataclasses import dataclass
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from windowDriver import DEFAULT_TIMEOUT, HOLD, Pending, Session, poll  # noqa: E402
-from entryScenarios import click_menu_item  # noqa: E402
-from windowScenarios import screen  # noqa: E402
-from scenarioRunner import command_line, run  # noqa: E402
-from xserver import Daemon, Failure  # noqa: E402
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Session
+from tests.e2e.windowSteps import click_menu_item, screen
+from tests.support.polling import Failure, Pending, poll
+from tests.support.scenarioRunner import command_line, run
+from tests.support.xserver import Daemon
 
 # What the program promises.
 PASTE_GIVE_UP = 5.0
@@ -242,16 +239,18 @@ def close_and_check(session, how):
     # A closed window leaves no picture to keep; trying would wait on it.
     session.evidence = None
     pid = session.process.pid
-    while True:
+
+    def ended():
         # wait4 rather than Popen.wait: the CPU time of a process that has ended.
-        ended, status, usage = os.wait4(pid, os.WNOHANG)
-        took = time.monotonic() - started
-        if ended:
-            session.process.returncode = os.waitstatus_to_exitcode(status)
-            break
-        if took > EXIT_LIMIT:
-            raise Failure(f"the program still ran {EXIT_LIMIT} s after its window was closed ({how})")
-        time.sleep(0.01)
+        found, status, usage = os.wait4(pid, os.WNOHANG)
+        return (status, usage) if found else None
+
+    try:
+        status, usage = poll(ended, EXIT_LIMIT, interval=0.01)
+    except Failure:
+        raise Failure(f"the program still ran {EXIT_LIMIT} s after its window was closed ({how})") from None
+    took = time.monotonic() - started
+    session.process.returncode = os.waitstatus_to_exitcode(status)
     if session.process.returncode != 0:
         raise Failure(f"the program ended with status {session.process.returncode}:\n" + session.said())
     used = usage.ru_utime + usage.ru_stime - cpu_before

@@ -3,13 +3,16 @@ exactly one line on stderr, naming the window system's reason, and exit 1,
 whether nothing names a display or only a compositor that is not there
 (with and without the runtime folder that libwayland looks in).
 
-usage: startWithoutDisplay.py DIGITSHIFTER
+usage: python3 -m tests.faults.startWithoutDisplay DIGITSHIFTER
 """
 
 import os
 import subprocess
 import sys
 import tempfile
+
+from tests.support.polling import Failure
+from tests.support.scenarioRunner import command_line, run
 
 PREFIX = "digitshifter: cannot open a window: "
 
@@ -48,10 +51,9 @@ def main(program):
         }
         failures = [failure for name, extra in cases.items() if (failure := check(program, name, extra))]
     if failures:
-        sys.exit("FAIL: " + "\n".join(failures))
+        raise Failure("\n".join(failures))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    main(os.path.abspath(sys.argv[1]))
+    arguments = command_line(__doc__, program="first")
+    sys.exit(run("startWithoutDisplay", None, lambda _: main(arguments.program)))

@@ -1,8 +1,9 @@
-"""The command line and the runner every scenario file shares. A file keeps
-its scenarios as plain functions in a table; its command line is
---program PATH, the name of one scenario from the table, and whatever else
-the file adds; the scenario runs in a session the file opens, and the test's
-exit status is 0 ("passed in N s") or 1 ("FAILED: why" on stderr).
+"""The command line every script of the tests and benchmarks shares, and the
+runner of every test. A test script keeps its scenarios (or cases) as plain
+functions in a table; its command line is the program under test (--program
+PATH, or PATH first), the name of one scenario from the table, and whatever
+else the script adds; the scenario runs in a session the script opens, and
+the test's exit status is 0 ("passed in N s") or 1 ("FAILED: why" on stderr).
 
     def main():
         arguments = command_line(__doc__, SCENARIOS)
@@ -17,7 +18,7 @@ import signal
 import sys
 import time
 
-from xserver import Failure
+from tests.support.polling import Failure
 
 
 def stop(number, frame):
@@ -26,15 +27,20 @@ def stop(number, frame):
     raise KeyboardInterrupt(f"signal {number}")
 
 
-def command_line(description, scenarios=None, extra=None, optional=False, check=None):
+def command_line(description, scenarios=None, extra=None, optional=False, check=None, program="option"):
     """Stops on SIGTERM and SIGHUP as on Ctrl+C, then parses the command line:
-    --program (made absolute), a scenario named in scenarios (leave it out
-    with optional), what extra(parser) adds after it, and check(arguments),
-    which names what is wrong with the arguments as a whole, or None."""
+    the program under test as --program PATH (program="option"), as the
+    first argument ("first") or not at all (None); a scenario named in
+    scenarios (leave it out with optional); what extra(parser) adds after
+    it; and check(arguments), which names what is wrong with the arguments as
+    a whole, or None. Any argument named program is made absolute."""
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, stop)
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True)
+    if program == "option":
+        parser.add_argument("--program", required=True)
+    elif program == "first":
+        parser.add_argument("program")
     if scenarios is not None:
         parser.add_argument("scenario", nargs="?" if optional else None, choices=sorted(scenarios))
     if extra:
@@ -43,18 +49,23 @@ def command_line(description, scenarios=None, extra=None, optional=False, check=
     wrong = check(arguments) if check else None
     if wrong:
         parser.error(wrong)
-    arguments.program = os.path.abspath(arguments.program)
+    if getattr(arguments, "program", None):
+        arguments.program = os.path.abspath(arguments.program)
     return arguments
 
 
 def run(name, open_session, act):
     """Opens a session with open_session(evidence), where a failure leaves its
-    last screenshot (NAME-failure.png here), and does act(session) in it.
-    Returns the test's exit status, the reason for a failure on stderr."""
+    last screenshot (NAME-failure.png here), and does act(session) in it; with
+    no open_session (None), act(None). Returns the test's exit status, the
+    reason for a failure on stderr."""
     started = time.monotonic()
     try:
-        with open_session(os.path.abspath(f"{name}-failure.png")) as session:
-            act(session)
+        if open_session is None:
+            act(None)
+        else:
+            with open_session(os.path.abspath(f"{name}-failure.png")) as session:
+                act(session)
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1

@@ -3,7 +3,11 @@ configuration or one written by write_config, started through
 Daemon (it says its address once it listens) and ended with all
 that it started."""
 
-from xserver import Daemon
+from tests.support.xserver import Daemon
+
+# Debian's python3-gi, for the tests' D-Bus services and AT-SPI, and Orca are
+# installed for Debian's own interpreter, whichever python3 runs the tests.
+GI_PYTHON = "/usr/bin/python3"
 
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

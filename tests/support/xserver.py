@@ -3,7 +3,7 @@ window manager sends, and the moment a window is mapped; and the one way the
 tests start a daemon (Daemon), which the X server is. Shared by the
 end-to-end tests, the fault tests, the package check and the benchmarks.
 
-As a command: xserver.py close WINDOW   (on $DISPLAY)
+As a command: python3 -m tests.support.xserver close WINDOW   (on $DISPLAY)
 """
 
 import contextlib
@@ -16,14 +16,13 @@ import subprocess
 import sys
 import time
 
+from tests.support.polling import Failure, poll
+from tests.support.scenarioRunner import command_line
+
 PR_SET_PDEATHSIG = 1
 CLIENT_MESSAGE = 33
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-
-
-class Failure(AssertionError):
-    pass
 
 
 def die_with_parent():
@@ -98,15 +97,17 @@ class Daemon:
                     os.close(end)
 
     def _wait_until(self, ready):
-        deadline = time.monotonic() + self.timeout
-        while True:
+        def answering():
             if self.process.poll() is not None:
                 raise Failure(f"{self.name} ended at start with status {self.process.returncode}:\n" + self.said())
-            if ready(self):
-                return None
-            if time.monotonic() > deadline:
-                raise Failure(f"{self.name} did not start in {self.timeout:.0f} s:\n" + self.said())
-            time.sleep(0.1)
+            return ready(self)
+
+        try:
+            poll(answering, self.timeout, f"{self.name} to start")
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise
+            raise Failure(f"{failure}:\n" + self.said()) from None
 
     def _line_from(self, fd, silence):
         """The next line on fd, or a Failure with the log if the daemon ends
@@ -257,9 +258,12 @@ def send_delete_window(display_name, window):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] != "close":
-        sys.exit(__doc__)
+    def extra(parser):
+        parser.add_argument("command", choices=["close"])
+        parser.add_argument("window", type=int)
+
+    arguments = command_line(__doc__, program=None, extra=extra)
     try:
-        send_delete_window(os.environ["DISPLAY"], int(sys.argv[2]))
+        send_delete_window(os.environ["DISPLAY"], arguments.window)
     except (Failure, KeyError) as failure:
         sys.exit(f"cannot ask the window to close: {failure}")
