@@ -143,7 +143,7 @@ def announcement_times(desktop, program, runs):
     Atspi, GLib = desktop.Atspi, desktop.GLib
     window = RealWindow(desktop, program)
     objects = list(walk(window.application))
-    n_entry = [o for o in objects if o.get_role_name() == "entry"][1]
+    n_entry = [o for o in objects if o.get_role_name() == "text"][1]
     change_y = next(o for o in objects if o.get_name() == "Change Y")
     run = next(o for o in objects if o.get_name() == "Run")
     arrived = []

@@ -47,7 +47,7 @@ def extents(desktop, program):
     from gi.repository import Atspi
     stand_in, application = start(desktop, program)
     frame = application.get_child_at_index(0)
-    x_entry = find(application, "entry")
+    x_entry = find(application, "text")
 
     def box(accessible, coordinates):
         rect = accessible.get_extents(coordinates)
@@ -67,7 +67,7 @@ def extents(desktop, program):
         point = point.get_accessible_at_point(113, 259, screen)
         if point is None:
             raise Failure("nothing at the X entry's place")
-    check_equal("at the X entry's place", (role_name(point), point.get_name()), ("entry", "Input X value here"))
+    check_equal("at the X entry's place", (role_name(point), point.get_name()), ("text", "Input X value here"))
 
     with desktop.listen("object:bounds-changed") as events:
         stand_in.command("extents run 8 300 100 30")
@@ -91,7 +91,7 @@ def click_action(desktop, program):
 
 def editable_text(desktop, program):
     stand_in, application = start(desktop, program)
-    x_entry = find(application, "entry")
+    x_entry = find(application, "text")
     # Each edit: the call, the entry's text after it, the text-changed events it gives.
     edits = (
         (lambda: x_entry.set_text_contents("42"), "42", [("insert", 0, 2, "42")]),
@@ -137,7 +137,7 @@ def selection_calls(desktop, program):
     where there is one; the entry takes each at once, with its caret."""
     from gi.repository import Atspi
     stand_in, application = start(desktop, program)
-    x_entry = find(application, "entry")
+    x_entry = find(application, "text")
     label = find(application, "label")
     stand_in.command("set xEntry héllo")
     # Each call: what it answers, the entry's caret and selection after it, and
@@ -235,7 +235,7 @@ def label_announced(desktop, program):
 
 def focus_moves(desktop, program):
     stand_in, application = start(desktop, program)
-    x_entry, n_entry = find(application, "entry"), find(application, "entry", index=1)
+    x_entry, n_entry = find(application, "text"), find(application, "text", index=1)
     run = find(application, "push button", "Run")
     with desktop.listen("object:state-changed:focused", "focus:") as events:
         # Each move: the command, then (object, focused) in the order told.
@@ -287,13 +287,13 @@ def window_activation(desktop, program):
         # The focus goes before the window, and comes back after it.
         stand_in.command("active 0")
         check_equal("events on deactivation", next_events(events, 3),
-                    [("object:state-changed:focused", "entry", 0), ("object:state-changed:active", "frame", 0),
+                    [("object:state-changed:focused", "text", 0), ("object:state-changed:active", "frame", 0),
                      ("window:deactivate", "frame", 0)])
         check_equal("the inactive frame's states", "active" in states(frame), False)
         stand_in.command("active 1")
         check_equal("events on activation", next_events(events, 3),
                     [("object:state-changed:active", "frame", 1), ("window:activate", "frame", 0),
-                     ("object:state-changed:focused", "entry", 1)])
+                     ("object:state-changed:focused", "text", 1)])
     finish(stand_in)
 
 
@@ -347,7 +347,7 @@ def orca_speaks(desktop, program):
     stand_in, application = start(desktop, program)
     orca.says("digitshifter frame.", "the window came")
     stand_in.command("focus xEntry")
-    orca.says("Input X value here entry.", "the focus moved")
+    orca.says("Input X value here text.", "the focus moved")
     stand_in.command("set result Smallest 4-parasitic number: 102564 && set error No Errors related to calculations")
     orca.says("notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564.",
               "the messages changed")
@@ -462,19 +462,19 @@ def menu_focus(desktop, program):
     with desktop.listen("object:state-changed:focused", "focus:") as events:
         # Each step: the command, then (role, name, focused) in the order told.
         steps = (
-            ("focus xEntry", [("entry", "Input X value here", 1)]),
+            ("focus xEntry", [("text", "Input X value here", 1)]),
             # The Menu key: its first enabled item highlighted.
-            ("menu xEntry keyboard", [("entry", "Input X value here", 0), ("menu item", "Cut", 1)]),
+            ("menu xEntry keyboard", [("text", "Input X value here", 0), ("menu item", "Cut", 1)]),
             ("menukey down", [("menu item", "Cut", 0), ("menu item", "Copy", 1)]),
             # Paste and Select All are greyed out: passed over.
             ("menukey down", [("menu item", "Copy", 0), ("menu item", "Delete", 1)]),
             ("menukey down", [("menu item", "Delete", 0), ("menu item", "Cut", 1)]),
             ("menukey end", [("menu item", "Cut", 0), ("menu item", "Delete", 1)]),
-            ("menukey escape", [("menu item", "Delete", 0), ("entry", "Input X value here", 1)]),
+            ("menukey escape", [("menu item", "Delete", 0), ("text", "Input X value here", 1)]),
             # A right click: nothing highlighted, the menu itself has the focus.
-            ("menu result", [("entry", "Input X value here", 0), ("popup menu", "", 1)]),
+            ("menu result", [("text", "Input X value here", 0), ("popup menu", "", 1)]),
             ("menukey down", [("popup menu", "", 0), ("menu item", "Copy", 1)]),
-            ("menukey enter", [("menu item", "Copy", 0), ("entry", "Input X value here", 1)]),
+            ("menukey enter", [("menu item", "Copy", 0), ("text", "Input X value here", 1)]),
         )
         focused_now = None
         for command, changes in steps:
@@ -505,22 +505,22 @@ def orca_speaks_menu(desktop, program):
     orca = desktop.start_orca()
     stand_in, application = start(desktop, program)
     orca.says("digitshifter frame.", "the window came")
-    x_entry = orca.entry_words("Input X value here", "123")
     # Each step: the command, what Orca says after it.
     steps = (
-        ("focus xEntry", "entry Input X value here."),
-        ("set xEntry 123 && menu xEntry keyboard", "Cut."),
-        ("menukey down", "Copy."),
-        ("menukey down", "Delete."),
-        ("menukey up", "Copy."),
-        ("menukey escape", x_entry),
-        ("set result Smallest 4-parasitic number: 102564 && menu result", "popup menu."),
-        ("menukey down", "Copy."),
-        ("menukey enter", x_entry),
+        ("focus xEntry", ["Input X value here text."]),
+        ("set xEntry 123 && menu xEntry keyboard", ["Cut."]),
+        ("menukey down", ["Copy."]),
+        ("menukey down", ["Delete."]),
+        ("menukey up", ["Copy."]),
+        ("menukey escape", ["Input X value here text.", "123."]),
+        ("set result Smallest 4-parasitic number: 102564 && menu result", ["popup menu."]),
+        ("menukey down", ["Copy."]),
+        ("menukey enter", ["Input X value here text.", "123."]),
     )
-    for command, utterance in steps:
+    for command, utterances in steps:
         stand_in.command(command)
-        orca.says(utterance, command)
+        for utterance in utterances:
+            orca.says(utterance, command)
     finish(stand_in)
 
 

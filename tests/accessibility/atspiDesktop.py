@@ -310,6 +310,8 @@ class Orca:
         # A notification: its role, then its text as it is, without the full stop 43 adds after a word.
         (r"notification (.*\w)\.", ["notification", r"\1"]),
         (r"notification (.*)", ["notification", r"\1"]),
+        # Select All in a text is not remarked on.
+        (r"entire document selected", []),
     )
 
     def __init__(self, program):
@@ -327,11 +329,28 @@ class Orca:
                     return [said.expand(words) for words in instead]
         return [utterance]
 
-    def entry_words(self, placeholder, text=""):
-        """What this release says of an entry the focus comes to (words that
-        LATER_WORDING leaves as they are): 43 names it by its placeholder even
-        with text in it, later releases say the text."""
-        return f"entry {placeholder if self.release <= 43 or not text else text}."
+    def says_next(self, utterances, after, quiet=None):
+        """The next things Orca says are the utterances (in Orca 43's words,
+        said in this release's), with nothing else before or between them; with
+        quiet, nothing more for that many seconds after them."""
+        wanted = [words for utterance in utterances for words in self.words(utterance)]
+        for words in wanted:
+            said = self.next_utterance(f'"{words}" after {after}')
+            if said != words:
+                raise Failure(f'Orca said "{said}", not "{words}", after {after}\nOrca said:\n  '
+                              + "\n  ".join(self.heard))
+        if quiet:
+            try:
+                said = self.next_utterance("nothing", timeout=quiet)
+            except Failure:
+                return
+            raise Failure(f'Orca said "{said}" after all it had to say after {after}')
+
+    def next_utterance(self, what, timeout=WAIT_SECONDS):
+        line = self.program.wait_for_line(lambda line: line.startswith(self.PREFIX) and line.endswith("'"),
+                                          f"Orca saying {what}", timeout)
+        self.heard.append(line)
+        return line[len(self.PREFIX):-1]
 
     def says(self, utterance, after):
         """Waits for the utterance, given in Orca 43's words, said in this release's."""

@@ -32,8 +32,8 @@ class Widgets:
     """The objects of the window that the scenarios use."""
 
     def __init__(self, application):
-        self.x_entry = find(application, "entry")
-        self.n_entry = find(application, "entry", index=1)
+        self.x_entry = find(application, "text")
+        self.n_entry = find(application, "text", index=1)
         self.change_x = find(application, "push button", "Change X")
         self.change_y = find(application, "push button", "Change Y")
         self.run = find(application, "push button", "Run")
@@ -421,7 +421,7 @@ class OrcaKeys:
         self.orca = desktop.start_orca(ATSPI_USE_LEGACY_DEVICE="1")
 
     def ready(self, window):
-        self.orca.hears(lambda words: words.startswith("entry Input X value here."), '"entry Input X value here."',
+        self.orca.hears(lambda words: words.startswith("Input X value here text"), '"Input X value here text"',
                         "the window came with the X entry focused")
 
     def heard(self, key):
@@ -495,29 +495,50 @@ def stalled_registry(listener):
     return scenario
 
 
+# A walk of the whole window with the keyboard, as Orca says it with its
+# default settings (in Orca 43's words; Orca.words has later releases'): each
+# key, and everything Orca says after it, in order and nothing else, word for
+# word what it says of a GTK 3 window of the same shape (bench/gtkReferenceWindow.py).
+# The X entry has the focus at start. Every message is said once, and said
+# again when it comes again.
+ORCA_WALK = (
+    ("5", ["5"]),
+    ("Left", ["5"]),
+    ("Right", ["blank"]),
+    ("1", ["1"]),
+    ("2", ["2"]),
+    ("shift+Left", ["left shift", "2", "selected"]),
+    ("shift+Home", ["left shift", "51", "selected"]),
+    ("ctrl+a", ["left control", "a", "entire document selected"]),
+    ("Home", ["Text unselected.", "5"]),
+    ("End", ["blank"]),
+    ("Return", ["return", "notification No Errors\\nX: 512."]),
+    ("Return", ["return", "notification No Errors\\nX: 512."]),
+    ("Tab", ["tab", "Change X push button."]),
+    ("Tab", ["tab", "Input N entry here text."]),
+    ("a", ["a"]),
+    ("Return", ["return", "notification Not a number."]),
+    ("Return", ["return", "notification Not a number."]),
+    ("BackSpace", ["backspace", "a"]),
+    ("4", ["4"]),
+    ("Return", ["return", "notification No Errors\\nN: 4."]),
+    ("Tab", ["tab", "Change Y push button."]),
+    ("Tab", ["tab", "Run push button."]),
+    ("space", ["space", "notification No Errors related to calculations\\nSmallest 4-parasitic number: 102564."]),
+    ("shift+Tab", ["left shift", "Change Y push button."]),
+    ("shift+Tab", ["left shift", "Input N entry here text.", "4 selected."]),
+    ("shift+Tab", ["left shift", "Change X push button."]),
+    ("shift+Tab", ["left shift", "Input X value here text.", "512 selected."]),
+)
+
+
 def hear_orca_through_a_run(orca, key):
-    """What Orca says, with its default settings, as the window comes with the
-    X entry focused and a run is typed with key(name): each key typed, the
-    focus as it moves, and the result once Run is pressed, the focus staying
-    on Run."""
+    """What Orca says as the window comes and the walk is typed with key(name)."""
     orca.says("digitshifter frame.", "the window came")
-    orca.says("entry Input X value here.", "the window came with the X entry focused")
-    # Each step: the key, what Orca says after it, in order.
-    steps = (
-        ("5", ["5"]),
-        ("Tab", ["tab", "Change X push button."]),
-        ("Tab", ["tab", "entry Input N entry here."]),
-        ("4", ["4"]),
-        ("Return", ["return", "notification No Errors\\nN: 4."]),
-        ("Tab", ["tab", "Change Y push button."]),
-        ("Tab", ["tab", "Run push button."]),
-        ("space", ["space", "notification No Errors related to calculations\\n"
-                            "Smallest 4-parasitic number: 102564."]),
-    )
-    for name, utterances in steps:
+    orca.says_next(["Input X value here text."], "the window came with the X entry focused")
+    for step, (name, utterances) in enumerate(ORCA_WALK):
         key(name)
-        for utterance in utterances:
-            orca.says(utterance, f"the key {name}")
+        orca.says_next(utterances, f"step {step + 1}, the key {name}", quiet=1.5 if step == len(ORCA_WALK) - 1 else None)
 
 
 def orca_speaks(desktop, program):
@@ -617,7 +638,7 @@ def menus(desktop, program):
             at = focus_moves(key, at, ("menu item", caption))
             check_equal(f"{caption}'s states", states(at) >= {"focused", "selected"}, True)
         window.key("Escape")
-        focus_moves("Escape", at, ("entry", "Input X value here"))
+        focus_moves("Escape", at, ("text", "Input X value here"))
         wait_menu_gone(desktop, frame, "Escape")
         check_equal("the X entry's text after Escape", text_of(widgets.x_entry), "123")
 
@@ -640,7 +661,7 @@ def orca_speaks_menu(desktop, program):
     orca = desktop.start_orca()
     window = RealWindow(desktop, program)
     widgets = Widgets(window.application)
-    orca.hears(lambda words: words.startswith("entry Input X value here."), '"entry Input X value here."',
+    orca.hears(lambda words: words.startswith("Input X value here text"), '"Input X value here text"',
                "the X entry at start")
     select_x_text(desktop, window, widgets, "123")
     window.click_on(widgets.x_entry, button=3)
@@ -649,7 +670,7 @@ def orca_speaks_menu(desktop, program):
         window.key(key)
         orca.says(f"{caption}.", key)
     window.key("Escape")
-    orca.hears(lambda words: words.startswith("entry "), "the X entry", "Escape")
+    orca.says_next(["escape", "Input X value here text.", "123 selected."], "Escape")
     window.close()
 
 

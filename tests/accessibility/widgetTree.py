@@ -20,7 +20,7 @@ def label(text, indent="      "):
 
 def entry(placeholder, focused=False):
     shown = ENTRY_STATES.format(" focused" if focused else "")
-    return (f"""        entry "{placeholder}" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
+    return (f"""        text "{placeholder}" text="" attributes={{'placeholder-text': '{placeholder}'}} [{shown}] """
             "<Accessible Collection Component EditableText Text>")
 
 

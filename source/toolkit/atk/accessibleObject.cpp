@@ -205,7 +205,9 @@ AtkRole roleFor(NodeKind kind) {
     case NodeKind::frame: return ATK_ROLE_FRAME;
     case NodeKind::container: return ATK_ROLE_FILLER;
     case NodeKind::label: return ATK_ROLE_LABEL;
-    case NodeKind::entry: return ATK_ROLE_ENTRY;
+    // As GTK 3 has its entries: screen readers read a named text's contents,
+    // where Orca 43 reads only the name of a named "entry".
+    case NodeKind::entry: return ATK_ROLE_TEXT;
     case NodeKind::button: return ATK_ROLE_PUSH_BUTTON;
     case NodeKind::notification: return ATK_ROLE_NOTIFICATION;
     case NodeKind::menu: return ATK_ROLE_POPUP_MENU;

@@ -54,6 +54,15 @@ gunichar getCharacterAt(AtkText* text, gint offset) {
 
 gint getCharacterCount(AtkText* text) { return characterCount(textOf(text)); }
 
+// One run over the whole text, with no attributes of its own: screen readers
+// split a line into runs by their attributes, and a run that covers nothing
+// would leave them nothing to read.
+AtkAttributeSet* getRunAttributes(AtkText* text, gint, gint* start, gint* end) {
+    if (start != nullptr) *start = 0;
+    if (end != nullptr) *end = characterCount(textOf(text));
+    return nullptr;
+}
+
 gint getCaretOffset(AtkText* text) {
     const Node* node = nodeOf(text);
     return node == nullptr ? 0 : node->caret;
@@ -124,6 +133,7 @@ void initTextInterface(gpointer interface, gpointer) {
     text->get_string_at_offset = textAround<rangeAt, AtkTextGranularity>;
     text->get_character_at_offset = getCharacterAt;
     text->get_character_count = getCharacterCount;
+    text->get_run_attributes = getRunAttributes;
     text->get_caret_offset = getCaretOffset;
     text->set_caret_offset = setCaretOffset;
     text->get_n_selections = getSelectionCount;

@@ -25,8 +25,9 @@ struct Rect {
 // One X key event, as the window received it.
 struct KeyEvent {
     bool pressed = true;
-    // The key's keysym without modifiers applied (group's level 0), as GTK hands
-    // keys to ATK: screen readers match their commands on it and on `state`.
+    // The key's keysym at the level Shift gives it (ISO_Left_Tab for
+    // Shift+Tab, A for Shift+a), as GTK hands keys to ATK: screen readers echo
+    // it, and match their commands on the key's code and `state`.
     unsigned keysym = 0;
     unsigned state = 0;        // X modifier mask
     std::string text;          // the UTF-8 text the key types, or empty

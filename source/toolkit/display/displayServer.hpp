@@ -15,7 +15,7 @@ namespace toolkit::display {
 
 // The key as X11 names it, which is how screen readers match their commands.
 struct KeyName {
-    unsigned keysym = 0;  // with no modifier applied (the group's first level)
+    unsigned keysym = 0;  // at the level Shift gives it, in the group's first layout
     std::string text;     // what it types with the given modifiers, UTF-8, or empty
     unsigned short keycode = 0;
 };

@@ -116,16 +116,18 @@ public:
         name.keysym = functionKeysym(key);
         if (name.keysym != 0) {
             if (key == GLFW_KEY_SPACE) name.text = " ";
+            // Shift+Tab is ISO_Left_Tab, as X names it.
+            if (key == GLFW_KEY_TAB && (mods & GLFW_MOD_SHIFT)) name.keysym = 0xfe20;
             return name;
         }
         // By the key's own number: `key` may already be the one its letter names.
         const char* typed = glfwGetKeyName(GLFW_KEY_UNKNOWN, scancode);
         if (typed == nullptr || *typed == '\0') return name;
-        name.keysym = characterKeysym(g_utf8_get_char(typed));
         name.text = typed;
         // GLFW names the first level only; Shift gives a capital at least.
         if ((mods & GLFW_MOD_SHIFT) && name.text.size() == 1)
             name.text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name.text[0])));
+        name.keysym = characterKeysym(g_utf8_get_char(name.text.c_str()));
         return name;
     }
 

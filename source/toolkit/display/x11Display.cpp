@@ -50,8 +50,9 @@ public:
     KeyName keyName(int, int scancode, int mods) const override {
         const auto keycode = static_cast<KeyCode>(scancode);
         KeyName name;
-        name.keysym = static_cast<unsigned>(XkbKeycodeToKeysym(display_, keycode, 0, 0));
-        name.text = typedText(XkbKeycodeToKeysym(display_, keycode, 0, (mods & GLFW_MOD_SHIFT) ? 1 : 0));
+        const KeySym keysym = XkbKeycodeToKeysym(display_, keycode, 0, (mods & GLFW_MOD_SHIFT) ? 1 : 0);
+        name.keysym = static_cast<unsigned>(keysym);
+        name.text = typedText(keysym);
         name.keycode = keycode;
         return name;
     }

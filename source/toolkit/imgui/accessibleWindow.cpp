@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/atk/loadAccessibility.hpp"
+#include "toolkit/input/keyboardFocus.hpp"
 #include "toolkit/input/pastedText.hpp"
 
 namespace toolkit::imgui {
@@ -84,7 +85,7 @@ Widget* AccessibleWindow::focusedWidget() const { return window_.focusedWidget()
 bool AccessibleWindow::windowActive() const { return frame_.windowActive; }
 
 void AccessibleWindow::focus(Widget& widget) {
-    window_.setFocus(&widget);
+    focusByKeyboard(window_, &widget);
     changed_ = true;
 }
 

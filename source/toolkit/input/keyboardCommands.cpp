@@ -1,6 +1,7 @@
 #include "keyboardCommands.hpp"
 
 #include "focusChain.hpp"
+#include "keyboardFocus.hpp"
 #include "toolkit/widgets/visitWidget.hpp"
 #include "toolkit/widgets/window.hpp"
 
@@ -51,7 +52,7 @@ void runKeyboardCommand(const InputEvent& event, Window& window) {
     Widget* focused = window.focusedWidget();
     if (event.code == keys::tab) {
         if (window.content() != nullptr)
-            window.setFocus(nextInFocusChain(*window.content(), focused, (event.mods & keys::shiftModifier) != 0));
+            focusByKeyboard(window, nextInFocusChain(*window.content(), focused, (event.mods & keys::shiftModifier) != 0));
         return;
     }
     if (focused == nullptr) return;
