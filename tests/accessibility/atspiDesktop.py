@@ -347,8 +347,11 @@ class Orca:
             raise Failure(f'Orca said "{said}" after all it had to say after {after}')
 
     def next_utterance(self, what, timeout=WAIT_SECONDS):
-        line = self.program.wait_for_line(lambda line: line.startswith(self.PREFIX) and line.endswith("'"),
-                                          f"Orca saying {what}", timeout)
+        try:
+            line = self.program.wait_for_line(lambda line: line.startswith(self.PREFIX) and line.endswith("'"),
+                                              f"Orca saying {what}", timeout)
+        except Failure as failure:
+            raise Failure(f"{failure}\nOrca said:\n  " + "\n  ".join(self.heard)) from None
         self.heard.append(line)
         return line[len(self.PREFIX):-1]
 

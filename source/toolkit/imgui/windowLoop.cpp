@@ -20,6 +20,7 @@
 #include "toolkit/display/contextCreation.hpp"
 #include "toolkit/display/displayServer.hpp"
 #include "toolkit/display/glibWait.hpp"
+#include "toolkit/display/otherToolkitsOffTheBus.hpp"
 #include "toolkit/input/focusChain.hpp"
 #include "toolkit/input/pastedText.hpp"
 #include "toolkit/startupMarks.hpp"
@@ -121,11 +122,13 @@ void tearDownImGui() {
 
 std::optional<std::string> Window::showAndRun() {
     STARTUP_MARK("showAndRun entered");
+    auto offTheBus = std::make_optional<display::OtherToolkitsOffTheBus>();
     // First, so that GLib connects to the bus while the window is made.
     desktop::ColorSchemeWatch colorScheme;
     STARTUP_MARK("colour scheme asked");
     // The title names the program, as its X11 class and Wayland app_id do.
     auto started = display::startDisplayServer(title_);
+    offTheBus.reset();
     STARTUP_MARK("display server started");
     if (auto* failure = std::get_if<std::string>(&started)) return *failure;
     auto displayServer = std::move(std::get<std::unique_ptr<display::DisplayServer>>(started));
