@@ -206,8 +206,8 @@ def main():
                 quiet.append(idle_switches(desktop, program, None))
                 orca = desktop.start_orca()
                 listening.append(idle_switches(desktop, program, orca))
-                orca.close()
-                desktop.programs.remove(orca)
+                orca.program.close()
+                desktop.programs.remove(orca.program)
 
             announced = announcement_times(desktop, program, max(runs, 10))
 

@@ -5,7 +5,9 @@ placeholders), buttons and messages. A message is made known the way a GTK
 program can without moving the focus: a label of the notification role is
 shown anew with it. Run, Change X and Change Y act as digitshifter's do.
 
-Usage: gtkReferenceWindow.py   (in a desktop's environment; it names itself digitshifter)
+Usage: gtkReferenceWindow.py   (in a desktop's environment; on the accessibility
+bus it goes by the name digitshifter-gtk, so that a screen reader keeps the
+two programs apart)
 """
 
 import re
@@ -18,6 +20,7 @@ gi.require_version("Atk", "1.0")
 from gi.repository import Atk, GLib, Gtk  # noqa: E402
 
 INTEGER = re.compile(r"[+-]?[0-9]+")
+APPLICATION = "digitshifter-gtk"
 
 
 def parasitic(start, n):
@@ -128,7 +131,7 @@ class ReferenceWindow(Gtk.Window):
 
 
 def main():
-    GLib.set_prgname("digitshifter")
+    GLib.set_prgname(APPLICATION)
     window = ReferenceWindow()
     window.show_all()
     Gtk.main()

@@ -85,21 +85,34 @@ class Speech:
     def until(self, matches, what):
         """The time of the first utterance that matches."""
         deadline = time.monotonic() + WAIT_SECONDS
+        heard = []
         while True:
             try:
                 line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
             except queue.Empty:
-                raise Failure(f"Orca did not say {what}") from None
-            heard = time.monotonic()
+                raise Failure(f"Orca did not say {what}; it said {heard}") from None
+            heard.append(line)
+            when = time.monotonic()
             if line is None:
                 raise Failure("Orca ended")
             if line.startswith("SPEECH OUTPUT: '") and matches(line[len("SPEECH OUTPUT: '"):-1]):
-                return heard
+                return when
 
 
-def measure(desktop, keyboard, speech, program):
-    """(Tab lags, the last echo's lag) of one window, in ms."""
-    window = RealWindow(desktop, program)
+def measure(desktop, keyboard, program, application):
+    """(Tab lags, the last echo's lag) of one window, in ms, with an Orca of
+    its own: one that had just seen the other window go passed over the next
+    one's focus now and then (both windows have the same title)."""
+    orca = desktop.start_orca()
+    try:
+        return measure_with(desktop, keyboard, Speech(orca), program, application)
+    finally:
+        orca.program.close()
+        desktop.programs.remove(orca.program)
+
+
+def measure_with(desktop, keyboard, speech, program, application):
+    window = RealWindow(desktop, program, application=application)
     speech.until(lambda said: said.startswith("Input X value here"), "the X entry at start")
     time.sleep(0.5)
     tabs = []
@@ -119,6 +132,11 @@ def measure(desktop, keyboard, speech, program):
     return tabs, echo
 
 
+def orca_release():
+    from orca import orca_platform
+    return orca_platform.version.split(".")[0]
+
+
 def summary(values):
     return f"{statistics.median(values):7.1f} ({min(values):.1f}-{max(values):.1f})"
 
@@ -130,25 +148,24 @@ def main():
 
     arguments = command_line(__doc__, program=None, extra=extra)
     runs, build = arguments.runs, os.path.abspath(arguments.build)
-    programs = {"digitshifter": os.path.join(build, "digitshifter"), "GTK 3": GTK_WINDOW}
+    # The program and the name it goes by on the accessibility bus.
+    programs = {"digitshifter": (os.path.join(build, "digitshifter"), "digitshifter"),
+                "GTK 3": (GTK_WINDOW, "digitshifter-gtk")}
     tabs = {name: [] for name in programs}
     echoes = {name: [] for name in programs}
     adopt_orphans()
     with tempfile.TemporaryDirectory() as workdir, AtspiDesktop(workdir) as desktop:
-        orca = desktop.start_orca()
-        print(f"Orca {orca.release}, load {os.getloadavg()[0]:.2f}", flush=True)
-        speech = Speech(orca)
         keyboard = Keyboard(desktop.display.name)
         for run in range(runs):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:
-                tab_lags, echo = measure(desktop, keyboard, speech, programs[name])
+                tab_lags, echo = measure(desktop, keyboard, *programs[name])
                 tabs[name].append(statistics.median(tab_lags))
                 echoes[name].append(echo)
                 print(f"run {run + 1} {name:12} Tab {statistics.median(tab_lags):6.1f} ms, last echo {echo:6.1f} ms",
                       flush=True)
         keyboard.close()
-    print(f"\nOrca {orca.release}, {runs} windows of each, median (min-max), ms; load {os.getloadavg()[0]:.2f}")
+    print(f"\nOrca {orca_release()}, {runs} windows of each, median (min-max), ms; load {os.getloadavg()[0]:.2f}")
     for name in programs:
         print(f"{name:12} Tab to the spoken focus {summary(tabs[name])}   last echo {summary(echoes[name])}")
     print("digitshifter - GTK 3, run by run: Tab "

@@ -51,11 +51,13 @@ def xdotool(environment, *args):
 
 
 class RealWindow:
-    def __init__(self, desktop, program, environment=None):
+    def __init__(self, desktop, program, environment=None, application=TITLE):
+        """application: the name the program goes by on the accessibility bus."""
         self.desktop = desktop
+        self.name = application
         self.environment = environment or desktop.environment
         self.program = desktop.start_program([program], program_environment(self.environment))
-        self.application = desktop.wait_for_application(TITLE)
+        self.application = desktop.wait_for_application(application)
         self.window = mapped_window(self.program.process.pid, self.environment,
                                     lambda: self.program.process.poll() is None)
         # No window manager runs: the window is given the keyboard as one would give it.
@@ -99,6 +101,6 @@ class RealWindow:
         if process.returncode != 0 or printed or errors:
             raise Failure(f"the program ended with status {process.returncode}, stdout {printed}, "
                           f"stderr:\n{errors}")
-        poll(lambda: all(application.get_name() != TITLE for application in self.desktop.applications()),
+        poll(lambda: all(application.get_name() != self.name for application in self.desktop.applications()),
              WAIT_SECONDS, "the application to leave the accessibility bus", interval=0.01)
         self.desktop.known_applications.remove(self.application)
