@@ -256,8 +256,12 @@ std::optional<std::string> Window::showAndRun() {
                 continue;
             }
             // A screen reader hears of the frame's changes before it is
-            // rendered: it need not wait the milliseconds that takes.
-            imgui::drawFrame(window, *this, input, state, [&accessible] { accessible.update(); });
+            // rendered, and its questions about them, which come at once, are
+            // answered then: neither waits the milliseconds that rendering takes.
+            imgui::drawFrame(window, *this, input, state, [&accessible] {
+                accessible.update();
+                display::GlibWait::dispatchReady();
+            });
             STARTUP_MARK("shown frame drawn");
             sharePrimarySelection(state.frame, *displayServer, primary);
             askForPastes(state.frame, *displayServer, input, *this, pasteArrived);
