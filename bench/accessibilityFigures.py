@@ -8,7 +8,7 @@ on private desktops (tests/accessibility/atspiDesktop.py), RUNS runs of each:
 2. Context switches of the UI thread (/proc/PID/task/PID/status, voluntary
    and not) over 5 s of idling with the focus on a button (no caret blinks),
    with Orca running and without, taking turns.
-3. Run's AT-SPI action → its announcements arriving here: "Calculating..."
+3. Run's AT-SPI action → its messages arriving here: "Calculating..."
    and the result, each event dated as this process receives it.
 
 Needs build/digitshifter and the test packages (scripts/install-dependencies.sh test).
@@ -138,8 +138,9 @@ def walk(accessible):
         yield from walk(accessible.get_child_at_index(index))
 
 
-def announcement_times(desktop, program, runs):
-    """Run's action → "Calculating..." and → the result, announced; in ms."""
+def message_times(desktop, program, runs):
+    """Run's action → "Calculating..." and → the result, each shown as the
+    notification's new name; in ms."""
     Atspi, GLib = desktop.Atspi, desktop.GLib
     window = RealWindow(desktop, program)
     objects = list(walk(window.application))
@@ -147,8 +148,11 @@ def announcement_times(desktop, program, runs):
     change_y = next(o for o in objects if o.get_name() == "Change Y")
     run = next(o for o in objects if o.get_name() == "Run")
     arrived = []
-    listener = Atspi.EventListener.new(lambda event: arrived.append((time.monotonic_ns(), event.any_data)))
-    listener.register("object:announcement")
+    def heard(event):
+        if event.source.get_role() == Atspi.Role.NOTIFICATION:
+            arrived.append((time.monotonic_ns(), event.any_data))
+    listener = Atspi.EventListener.new(heard)
+    listener.register("object:property-change:accessible-name")
     desktop.settle()
     context = GLib.MainContext.default()
 
@@ -161,7 +165,7 @@ def announcement_times(desktop, program, runs):
                     del arrived[:index + 1]
                     return when
             if time.monotonic() > deadline:
-                raise Failure(f"no announcement came; had {arrived}")
+                raise Failure(f"no message came; had {arrived}")
             timeout = GLib.timeout_add(100, lambda: False)
             context.iteration(True)
             with contextlib.suppress(Exception):
@@ -179,7 +183,7 @@ def announcement_times(desktop, program, runs):
         calculating = wait_for(lambda message: message == "Calculating...")
         result = wait_for(lambda message: f"Smallest {n}-parasitic number:" in message)
         times.append(((calculating - started) / 1e6, (result - started) / 1e6))
-    listener.deregister("object:announcement")
+    listener.deregister("object:property-change:accessible-name")
     window.close()
     return times
 
@@ -209,7 +213,7 @@ def main():
                 orca.program.close()
                 desktop.programs.remove(orca.program)
 
-            announced = announcement_times(desktop, program, max(runs, 10))
+            announced = message_times(desktop, program, max(runs, 10))
 
     print(f"{runs} runs each; load average before: {' '.join(load)}\n")
     print("| bridge | exec → window mapped (ms) | exec → on the accessibility bus (ms) | mapped → on the bus (ms) |")
@@ -223,7 +227,7 @@ def main():
     print("|---|---|")
     print(f"| none | {summary(quiet)} |")
     print(f"| Orca | {summary(listening)} |\n")
-    print("| Run's action (AT-SPI) → | announcement here (ms) |")
+    print("| Run's action (AT-SPI) → | message shown, received here (ms) |")
     print("|---|---|")
     print(f'| "Calculating..." | {summary([c for c, _ in announced])} |')
     print(f"| the result | {summary([r for _, r in announced])} |")
