@@ -17,11 +17,11 @@ Usage: /usr/bin/python3 -m bench.accessibilityFigures [RUNS] [BUILD]   (default:
 
 import contextlib
 import os
-import statistics
 import subprocess
 import tempfile
 import time
 
+from bench.benchArguments import runs_and_build, summary
 from tests.accessibility.atspiDesktop import WAIT_SECONDS, AtspiDesktop, Program, bare_session_bus, private_environment
 from tests.accessibility.realWindow import TITLE, RealWindow, mapped_window, program_environment
 from tests.support.polling import Failure, poll
@@ -121,7 +121,7 @@ def idle_switches(desktop, program, orca):
     poll(lambda: "focused" in [s.value_nick for s in button.get_state_set().get_states()], WAIT_SECONDS,
          'the focus on "Change X"', pump=desktop.pump)
     if orca:
-        orca.wait_for_line(lambda line: line == "SPEECH OUTPUT: 'Change X push button.'", "Orca speaking")
+        orca.program.wait_for_line(lambda line: line.startswith("SPEECH OUTPUT: 'Change X"), "Orca speaking")
     # Past the frames that the last input and the last question asked for.
     time.sleep(1)
     pid = window.program.process.pid
@@ -188,14 +188,9 @@ def message_times(desktop, program, runs):
     return times
 
 
-def summary(values, digits=1):
-    return f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
-
-
 def main():
     def extra(parser):
-        parser.add_argument("runs", nargs="?", type=int, default=10)
-        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+        runs_and_build(parser)
 
     arguments = command_line(__doc__, program=None, extra=extra)
     runs = arguments.runs

@@ -24,6 +24,7 @@ import sys
 import tempfile
 import time
 
+from bench.benchArguments import runs_and_build, summary
 from tests.accessibility.atspiDesktop import AtspiDesktop, adopt_orphans
 from tests.accessibility.realWindow import RealWindow
 from tests.support.polling import Failure
@@ -137,14 +138,9 @@ def orca_release():
     return orca_platform.version.split(".")[0]
 
 
-def summary(values):
-    return f"{statistics.median(values):7.1f} ({min(values):.1f}-{max(values):.1f})"
-
-
 def main():
     def extra(parser):
-        parser.add_argument("runs", nargs="?", type=int, default=10)
-        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+        runs_and_build(parser)
 
     arguments = command_line(__doc__, program=None, extra=extra)
     runs, build = arguments.runs, os.path.abspath(arguments.build)

@@ -30,6 +30,7 @@ import tempfile
 import time
 
 from bench import waylandFigures
+from bench.benchArguments import runs_and_build
 from tests.support.scenarioRunner import command_line
 from tests.support.sessionBus import SessionBus
 from tests.support.xserver import XDisplay
@@ -174,8 +175,7 @@ def desktop(workdir):
 def main():
     def extra(parser):
         parser.add_argument("--wayland", action="store_true", help="on a headless sway instead of Xvfb")
-        parser.add_argument("runs", nargs="?", type=int, default=10)
-        parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+        runs_and_build(parser)
 
     arguments = command_line(__doc__, program=None, extra=extra)
     wayland, runs, build = arguments.wayland, arguments.runs, os.path.abspath(arguments.build)
