@@ -67,12 +67,14 @@ struct glfwCallbacks {
         inputOf(window).focusedByEvents_ = focused != 0;
         inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
-    // Nothing to hand on, but the window must be drawn again.
-    static void windowSize(GLFWwindow* window, int, int) { inputOf(window).arrived_ = true; }
-    static void windowRefresh(GLFWwindow* window) { inputOf(window).arrived_ = true; }
+    // Nothing to hand on, but the window must be drawn again, all of it.
+    static void drawWhole(GLFWwindow* window) { inputOf(window).arrived_ = inputOf(window).wholeAsked_ = true; }
+    static void windowSize(GLFWwindow* window, int, int) { drawWhole(window); }
+    // Not input: the picture was lost, nothing in it changed.
+    static void windowRefresh(GLFWwindow* window) { inputOf(window).wholeAsked_ = true; }
     static void contentScale(GLFWwindow* window, float, float scale) {
         inputOf(window).newScale_ = scale;
-        inputOf(window).arrived_ = true;
+        drawWhole(window);
     }
 };
 

@@ -239,12 +239,15 @@ std::optional<std::string> Window::showAndRun() {
             display::GlibWait::dispatchReady();
             if (const auto contentScale = input.takeNewScale())
                 followOutputScale(displayServer->scaleFor(*contentScale), scale.layout, rasterScale, font);
+            // A new size, font texture or look, or a picture the display server lost.
+            const bool wholeAsked = input.takeWholeAsked();
+            if (wholeAsked || lookChanged) state.drawWhole = true;
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
-                std::exchange(lookChanged, false) || std::exchange(pasteArrived, false) || timedOut)
+                std::exchange(lookChanged, false) || std::exchange(pasteArrived, false) || timedOut || wholeAsked)
                 framesLeft = framesPerWakeUp;
             // A wake-up that brought nothing to show draws nothing: on Wayland every
             // frame brings the compositor's answers to it, which would wake us again.
