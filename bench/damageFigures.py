@@ -79,6 +79,17 @@ def rotated(programs, number):
     return programs[turn:] + programs[:turn]
 
 
+def waited(look, failure):
+    """The first thing look() finds within 30 s."""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        found = look()
+        if found:
+            return found
+        time.sleep(0.05)
+    raise RuntimeError(failure)
+
+
 def figure(values, decimals=1):
     if not values:
         return "–"
@@ -110,14 +121,10 @@ class X11Desktop:
         self.display.close()
 
     def window_of(self, pid):
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=self.env,
-                                   capture_output=True, timeout=30).stdout.split()
-            if found:
-                return found[-1].decode()
-            time.sleep(0.05)
-        raise RuntimeError("no window mapped")
+        found = waited(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                                              env=self.env, capture_output=True, timeout=30).stdout.split(),
+                       "no window mapped")
+        return found[-1].decode()
 
     def size_of(self, window):
         fields = dict(line.split("=", 1) for line in subprocess.run(
@@ -166,13 +173,8 @@ class WaylandDesktop:
         self.compositor.close()
 
     def node_of(self, pid):
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            mine = [node for node in self.compositor.windows() if node["pid"] == pid and node["visible"]]
-            if mine:
-                return mine[0]
-            time.sleep(0.05)
-        raise RuntimeError("no window on the compositor")
+        return waited(lambda: [node for node in self.compositor.windows() if node["pid"] == pid and node["visible"]],
+                      "no window on the compositor")[0]
 
     def prepare(self, pid, size):
         node = self.node_of(pid)
