@@ -32,7 +32,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from waylandFigures import REQUEST, WRAP_US, cpu_ms, end, realtime_us, since, start  # noqa: E402
+from waylandFigures import WRAP_US, Frames, cpu_ms, end, realtime_us, since, start  # noqa: E402
 from waylandSession import Compositor  # noqa: E402
 from xserver import Daemon, XDisplay  # noqa: E402
 from waylandInput import VirtualInput  # noqa: E402
@@ -190,20 +190,22 @@ class WaylandDesktop:
 
 
 class CommitLog:
-    """The toplevel's frames, as waylandFigures.py reads them, from a client's WAYLAND_DEBUG log."""
+    """The toplevel's frames from a client's WAYLAND_DEBUG log, read as they come (waylandFigures.Frames)."""
 
     def __init__(self, path):
         self.file = open(path, errors="replace")
         self.partial = ""
-        self.commits = []  # µs (mod WRAP_US) of each commit of a surface with a buffer attached
+        self.frames = Frames()
+
+    @property
+    def commits(self):
+        return self.frames.committed
 
     def read(self):
         lines = (self.partial + self.file.read()).split("\n")
         self.partial = lines.pop()
         for line in lines:
-            found = REQUEST.match(line)
-            if found and found[3] == "wl_surface" and found[5] == "commit":
-                self.commits.append((int(found[1]) * 1000 + int(found[2])) % WRAP_US)
+            self.frames.feed(line)
 
 
 def blink_x11(desktop, command, size, tool):
@@ -346,18 +348,17 @@ def main():
     if "BUILD_DIR" not in os.environ:
         subprocess.run([os.path.join(ROOT, "scripts", "install-dependencies.sh"), "build", "test"], check=True)
         subprocess.run([os.path.join(ROOT, "scripts", "build.sh"), "test"], check=True, stdout=subprocess.DEVNULL)
-    load_before = open("/proc/loadavg").read().split()[:3]
-    results = {}
+    print(f"Median (min–max) of {rounds} rounds.")
     for server in servers:
+        load_before = open("/proc/loadavg").read().split()[:3]
         with tempfile.TemporaryDirectory() as workdir:
             os.chmod(workdir, 0o755)
             os.mkdir(os.path.join(workdir, "shaderCache"))
-            results[server] = measure(server, build, rounds, workdir)
-    load_after = open("/proc/loadavg").read().split()[:3]
-    print(f"Load average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.")
-    print(f"Median (min–max) of {rounds} rounds.")
-    for server, (blinks, typed) in results.items():
+            blinks, typed = measure(server, build, rounds, workdir)
+        load_after = open("/proc/loadavg").read().split()[:3]
         report("X11 (Xvfb, mutter)" if server == "x11" else "Wayland (headless sway)", blinks, typed)
+        print(f"\nLoad average (1, 5, 15 min) before: {' '.join(load_before)}; after: {' '.join(load_after)}.",
+              flush=True)
 
 
 if __name__ == "__main__":

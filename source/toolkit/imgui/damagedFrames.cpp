@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "toolkit/startupMarks.hpp"
+
 namespace toolkit::imgui {
 
 namespace {
@@ -115,6 +117,7 @@ void DamagedFrames::present(ImDrawData& data, const ImDrawList* content, const s
     } else {
         drawRegion(data, DamageRegion::whole(), background);
     }
+    STARTUP_MARK("draw data rendered");
     if (swap_.swap(swapRects(history_.sinceShown(), width, height))) history_.shown();
     else history_.forget();
 }
