@@ -61,8 +61,9 @@ TEXT_WINDOW = "ImGui text window, same context creation, our GLFW and ImGui"
 STOCK_TEXT_WINDOW = "ImGui text window, same context creation, stock GLFW and ImGui"
 COLD = os.environ.get("COLD_SHADER_CACHE") == "1"
 
-REQUEST = re.compile(r"^\[\s*(\d+)\.(\d+)\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
-NEW_ID = re.compile(r"new id (\w+)@(\d+)")
+# libwayland 1.23 (Debian 13) names the queue and writes objects as name#id, 1.21 as name@id.
+REQUEST = re.compile(r"^\[\s*(\d+)\.(\d+)\]\s+(?:\{[^}]*\}\s+)?-> (\w+)[@#](\d+)\.(\w+)\((.*)\)\s*$")
+NEW_ID = re.compile(r"new id (\w+)[@#](\d+)")
 
 
 def realtime_us():
@@ -98,7 +99,7 @@ class Frames:
         interface, number, request, arguments = found[3], int(found[4]), found[5], found[6]
         if interface == "xdg_wm_base" and request == "get_xdg_surface":
             created = NEW_ID.search(arguments)
-            surface = re.search(r"wl_surface@(\d+)", arguments)
+            surface = re.search(r"wl_surface[@#](\d+)", arguments)
             if created and surface:
                 self.surface_of[int(created[2])] = int(surface[1])
         elif interface == "xdg_surface" and request == "get_toplevel" and self.toplevel is None:
@@ -113,7 +114,7 @@ class Frames:
                 self.pending.discard(number)
             else:
                 self.pending.add(number)
-                buffer = re.match(r"wl_buffer@(\d+)", arguments)
+                buffer = re.match(r"wl_buffer[@#](\d+)", arguments)
                 self.attached[number] = int(buffer[1]) if buffer else None
         elif interface == "wl_surface" and request == "commit" and number in self.pending:
             self.pending.discard(number)

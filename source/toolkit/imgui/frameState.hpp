@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawSignature.hpp"
 #include "toolkit/widgets/popupMenu.hpp"
 #include "toolkit/widgets/widget.hpp"
 
@@ -50,6 +51,8 @@ struct FrameState {
     std::optional<Rectangle> menuDrawnAt;           // out: the open menu, as last drawn
     std::vector<Rectangle> menuItemsDrawnAt;        // out: its items, in order
     std::unordered_map<const Widget*, Rectangle> drawnAt;  // out: every widget's rectangle
+    const ImDrawList* contentDrawList = nullptr;  // out: where the controls draw
+    std::vector<DrawnRange> drawnRanges;          // out: each control's share of it, in order
     // Kept from frame to frame: each entry as its drawing last left it, so
     // that what changed it from outside (a menu, a screen reader) shows.
     struct EntrySeen {

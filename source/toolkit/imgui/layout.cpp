@@ -82,6 +82,16 @@ float stackedHeight(const std::vector<float>& heights) {
     return total;
 }
 
+// Each control's share of the draw list, so that a frame can tell which of
+// them drew anything different.
+template <typename Draw>
+void drawControl(const Widget& control, FrameState& state, Draw drawIt) {
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    const int from = list->IdxBuffer.Size;
+    drawIt();
+    state.drawnRanges.push_back({&control, from, list->IdxBuffer.Size});
+}
+
 }  // namespace
 
 float minimumWidth(Widget& widget) {
@@ -131,9 +141,9 @@ void draw(Widget& widget, ImVec2 topLeft, ImVec2 size, FrameState& state) {
     state.drawnAt[&widget] = {topLeft, size};
     ImGui::PushID(&widget);
     visitWidget(widget, overloaded{
-        [&](Label& label) { drawLabel(label, topLeft, size, state); },
-        [&](Entry& entry) { drawEntry(entry, topLeft, size, state); },
-        [&](Button& button) { drawButton(button, topLeft, size, state); },
+        [&](Label& label) { drawControl(label, state, [&] { drawLabel(label, topLeft, size, state); }); },
+        [&](Entry& entry) { drawControl(entry, state, [&] { drawEntry(entry, topLeft, size, state); }); },
+        [&](Button& button) { drawControl(button, state, [&] { drawButton(button, topLeft, size, state); }); },
         [&](Spacer&) {},
         [&](VerticalBox& box) {
             std::vector<float> heights;

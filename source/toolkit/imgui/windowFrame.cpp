@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "layout.hpp"
 #include "menuDrawing.hpp"
@@ -128,6 +129,8 @@ bool drawContent(GLFWwindow* window, const WindowInput& input, Window& owner, Fr
         loop.frame.selection.clear();
         loop.frame.middleClicked = nullptr;
         loop.frame.keyboardReady = true;
+        loop.frame.contentDrawList = ImGui::GetWindowDrawList();
+        loop.frame.drawnRanges.clear();
         draw(*content, padding,
                     ImVec2(io.DisplaySize.x - 2 * padding.x, io.DisplaySize.y - 2 * padding.y), loop.frame);
         if (loop.frame.takenByPointer != nullptr) owner.setFocus(loop.frame.takenByPointer);
@@ -167,19 +170,13 @@ bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoo
     return drawContent(window, input, owner, loop);
 }
 
-void render(GLFWwindow* window) {
+void render(GLFWwindow* window, FrameLoop& loop) {
     STARTUP_MARK("render started");
     ImGui::Render();
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    glClearColor(background.x, background.y, background.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    STARTUP_MARK("draw data rendered");
-    glfwSwapBuffers(window);
+    if (!loop.frames) loop.frames.emplace(window);
+    if (std::exchange(loop.drawWhole, false)) loop.frames->drawWholeNext();
+    loop.frames->present(*ImGui::GetDrawData(), loop.frame.contentDrawList, loop.frame.drawnRanges,
+                         ImGui::GetStyle().Colors[ImGuiCol_WindowBg]);
     STARTUP_MARK("buffers swapped");
 }
 
@@ -190,7 +187,7 @@ void drawFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop&
         layOutFrame(window, owner, input, loop);
     }
     if (laidOut) laidOut();
-    render(window);
+    render(window, loop);
 }
 
 // Measuring text needs a frame with the font in place, though no window or

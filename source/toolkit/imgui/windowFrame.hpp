@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "damagedFrames.hpp"
 #include "frameState.hpp"
 #include "toolkit/widgets/window.hpp"
 #include "windowInput.hpp"
@@ -27,6 +28,8 @@ struct FrameLoop {
     int unreadyFrames = 0;
     double lastInputAt = 0;
     bool shown = false;
+    bool drawWhole = false;  // exposed, or a new scale or look: the next frame draws everything
+    std::optional<DamagedFrames> frames;  // made once the context is current
 };
 
 // The size at which the content needs no wrapping, from a frame never shown.
@@ -37,7 +40,7 @@ WindowSize naturalSize(Widget* content);
 // End it with ImGui::EndFrame() or render().
 bool layOutFrame(GLFWwindow* window, Window& owner, WindowInput& input, FrameLoop& loop);
 
-void render(GLFWwindow* window);
+void render(GLFWwindow* window, FrameLoop& loop);
 
 // Lays out and renders one frame, with laidOut called in between. One laid
 // out before the window grew is dropped and laid out again, so the window

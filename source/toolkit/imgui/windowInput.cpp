@@ -67,20 +67,22 @@ struct glfwCallbacks {
         inputOf(window).focusedByEvents_ = focused != 0;
         inputOf(window).queue({.kind = InputEvent::Kind::windowFocus, .pressed = focused != 0});
     }
-    // Nothing to hand on, but the window must be drawn again.
+    // Nothing to hand on, but the window must be drawn again, all of it.
+    static void drawWhole(GLFWwindow* window) { inputOf(window).arrived_ = inputOf(window).wholeAsked_ = true; }
     static void windowSize(GLFWwindow* window, int width, int height) {
         inputOf(window).placement_.width = width;
         inputOf(window).placement_.height = height;
-        inputOf(window).arrived_ = true;
+        drawWhole(window);
     }
     static void windowPosition(GLFWwindow* window, int x, int y) {
         inputOf(window).placement_.x = x;
         inputOf(window).placement_.y = y;
     }
-    static void windowRefresh(GLFWwindow* window) { inputOf(window).arrived_ = true; }
+    // Not input: the picture was lost, nothing in it changed.
+    static void windowRefresh(GLFWwindow* window) { inputOf(window).wholeAsked_ = true; }
     static void contentScale(GLFWwindow* window, float, float scale) {
         inputOf(window).newScale_ = scale;
-        inputOf(window).arrived_ = true;
+        drawWhole(window);
     }
 };
 

@@ -35,6 +35,11 @@ public:
     // True when an event came in since the last call.
     bool takeArrived();
 
+    // True when the window must be drawn whole since the last call: it was
+    // resized or rescaled, or exposed, which is no input (a caret blinking
+    // only after input does not start again).
+    bool takeWholeAsked() { return std::exchange(wholeAsked_, false); }
+
     // The window's content scale, when it changed since the last call (it
     // moved to an output of another scale).
     std::optional<float> takeNewScale() { return std::exchange(newScale_, std::nullopt); }
@@ -70,6 +75,7 @@ private:
     ImGuiInput imguiInput_;
     KeyFilter keyFilter_;
     bool arrived_ = false;
+    bool wholeAsked_ = false;
     std::optional<float> newScale_;
     bool droppingCharacters_ = false;  // after a key that the filter took
     bool focusedByEvents_ = true;      // GLFW gives the window the keyboard as it shows it

@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <chrono>
@@ -242,13 +243,19 @@ std::optional<std::string> Window::showAndRun() {
             display::GlibWait::dispatchReady();
             if (const auto contentScale = input.takeNewScale())
                 followOutputScale(displayServer->scaleFor(*contentScale), scale.layout, rasterScale, font);
+            // A new size, font texture or look, or a picture the display server lost.
+            const bool wholeAsked = input.takeWholeAsked();
+            if (wholeAsked || lookChanged) state.drawWhole = true;
             // Counted from the last input or task, not the wake-up: a click that comes
             // in during the last frame still gets the frames it needs to take effect.
             const bool inputArrived = input.takeArrived();
             if (inputArrived) state.lastInputAt = glfwGetTime();
             if (uiQueue->runPending() > 0 || inputArrived || input.waiting() || accessible.takeChanged() ||
-                std::exchange(lookChanged, false) || std::exchange(pasteArrived, false) || timedOut)
+                std::exchange(lookChanged, false) || std::exchange(pasteArrived, false))
                 framesLeft = framesPerWakeUp;
+            // The caret's timer or an expose changes nothing that ImGui shows late.
+            else if (timedOut || wholeAsked)
+                framesLeft = std::max(framesLeft, 1);
             // A wake-up that brought nothing to show draws nothing: on Wayland every
             // frame brings the compositor's answers to it, which would wake us again.
             if (framesLeft == 0) {
