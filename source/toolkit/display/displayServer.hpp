@@ -64,7 +64,7 @@ public:
     virtual std::optional<std::string> lostConnection() = 0;
 
     // The PRIMARY selection: what was last selected anywhere, pasted with the
-    // middle button. Setting it does nothing where GLFW has none (Wayland).
+    // middle button. Setting it does nothing where the compositor has none (weston).
     virtual void setPrimarySelection(const std::string& text) = 0;
 
     // Whether a paste from the selection could bring text, as the display

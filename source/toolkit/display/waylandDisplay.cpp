@@ -1,6 +1,6 @@
 // The Wayland side: GLFW's Wayland connection read with libwayland's own
 // protocol, key names from the compositor's keymap (through GLFW), the
-// output's buffer scale, and the clipboard read through a device of our own.
+// output's buffer scale, and the clipboard and PRIMARY through devices of our own.
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3native.h>
@@ -21,6 +21,7 @@
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "waylandPrimarySource.hpp"
 #include "waylandSelectionReader.hpp"
 
 namespace toolkit::display {
@@ -155,8 +156,10 @@ public:
         return std::strerror(error);
     }
 
-    // GLFW 3.4 speaks no primary-selection protocol on Wayland.
-    void setPrimarySelection(const std::string&) override {}
+    // The last input event's serial: the key or drag that selected the text.
+    void setPrimarySelection(const std::string& text) override {
+        primary_.offer(selections_.primaryManager(), selections_.primaryDevice(), text, glfwGetWaylandInputSerial());
+    }
 
     bool selectionOffered(Selection which) override { return selections_.offered(which); }
 
@@ -171,6 +174,7 @@ private:
     std::vector<int> descriptors_;
     GlibWait glib_;
     WaylandSelectionReader selections_{display_};
+    WaylandPrimarySource primary_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "toolkit/input/pastedText.hpp"
 #include "toolkit/startupMarks.hpp"
 #include "toolkit/widgets/window.hpp"
+#include "windowCursor.hpp"
 #include "windowFont.hpp"
 #include "windowFrame.hpp"
 #include "windowInput.hpp"
@@ -82,9 +83,11 @@ void followOutputScale(display::DrawingScale now, float layoutScale, float& rast
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
 
-// Text selected in an entry becomes the PRIMARY selection.
+// Text selected in an entry becomes the PRIMARY selection; the same text
+// selected again is offered again, as another program may have taken it since.
 void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServer& displayServer, std::string& shared) {
-    if (!frame.selection.empty() && frame.selection != shared) {
+    if (frame.selection.empty()) shared.clear();
+    else if (frame.selection != shared) {
         shared = frame.selection;
         displayServer.setPrimarySelection(shared);
     }
@@ -178,6 +181,7 @@ std::optional<std::string> Window::showAndRun() {
 
     {
         imgui::WindowInput input(window);
+        imgui::WindowCursor cursor(window);
         imgui::FrameLoop state;
         state.frame.caretWidth = std::round(scale.layout);
         std::string primary;
@@ -254,6 +258,7 @@ std::optional<std::string> Window::showAndRun() {
             }
             imgui::drawFrame(window, *this, input, state);
             STARTUP_MARK("shown frame drawn");
+            cursor.follow();
             sharePrimarySelection(state.frame, *displayServer, primary);
             askForPastes(state.frame, *displayServer, input, *this, pasteArrived);
             accessible.update();
