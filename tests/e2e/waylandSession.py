@@ -31,13 +31,19 @@ def nobody():
     return entry.pw_uid, entry.pw_gid
 
 
-def client_environment(compositor):
+def client_environment(compositor, extra=None):
     """The environment of the compositor's clients, the program among them:
-    this one's and nothing of any other display or session bus."""
+    this one's and nothing of any other display or session bus; then extra,
+    where None takes a variable out."""
     env = {name: value for name, value in os.environ.items()
            if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
     env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime, LIBGL_ALWAYS_SOFTWARE="1",
                **compositor.cursors)
+    for name, value in (extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
 
 
@@ -115,14 +121,17 @@ class WaylandSession(Session):
     also starts an Xvfb and names it in DISPLAY, as on a desktop with
     XWayland, where the program must still choose Wayland. `input`, the
     waylandInput helper, gives it a keyboard and a pointer (sway only);
-    `scale` is the output's, and the screenshots' pixels per logical one."""
+    `scale` is the output's, and the screenshots' pixels per logical one
+    (1.5, say); `extra_env` goes into the clients' environment."""
 
-    def __init__(self, program, evidence=None, compositor="sway", x_display=False, input=None, scale=1):
+    def __init__(self, program, evidence=None, compositor="sway", x_display=False, input=None, scale=1,
+                 extra_env=None):
         super().__init__(program, evidence, Desktop())
         self.compositor_kind = compositor
         self.want_x_display = x_display
         self.input_helper = input
         self.scale = scale
+        self.extra_env = extra_env
         self.compositor = None
         self.input = None
         self.clipboard_owner = None
@@ -154,7 +163,7 @@ class WaylandSession(Session):
         return result
 
     def env(self):
-        env = client_environment(self.compositor)
+        env = client_environment(self.compositor, self.extra_env)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
         return env
@@ -188,7 +197,8 @@ class WaylandSession(Session):
         region = f"{x},{y} {width}x{height}"
         data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
                               check=True, timeout=DEFAULT_TIMEOUT).stdout
-        return parse_ppm(data, self.light, self.scale)
+        # The OCR enlarges a window drawn at a fractional scale as one drawn at 1.
+        return parse_ppm(data, self.light, int(self.scale) if float(self.scale).is_integer() else 1)
 
     def request_close(self):
         """The compositor's close request (xdg_toplevel.close), as its close button sends."""
@@ -236,18 +246,20 @@ class WaylandSession(Session):
     def key(self, name):
         self._helper().send(f"key {name} {round(HOLD * 1000)}")
 
-    def clipboard(self):
-        """What a paste in another program would get; None when nobody holds
-        the clipboard."""
-        result = subprocess.run(["wl-paste", "--no-newline"], env=self.env(), capture_output=True,
-                                timeout=DEFAULT_TIMEOUT)
+    def clipboard(self, primary=False):
+        """What a paste in another program would get (a middle click's, with
+        primary); None when nobody holds the selection."""
+        result = subprocess.run(["wl-paste", "--no-newline"] + (["--primary"] if primary else []), env=self.env(),
+                                capture_output=True, timeout=DEFAULT_TIMEOUT)
         return result.stdout.decode() if result.returncode == 0 else None
 
-    def set_clipboard(self, text):
-        """Puts text on the clipboard as another program would; wl-copy stays
-        to hand it out until someone else takes the clipboard."""
+    def set_clipboard(self, text, primary=False):
+        """Puts text on the clipboard (or PRIMARY) as another program would;
+        wl-copy stays to hand it out until someone else takes the selection."""
         if self.clipboard_owner is not None:
             self.clipboard_owner.close()
             self.clipboard_owner = None
-        self.clipboard_owner = Daemon(self.workdir, "wl-copy.log", "wl-copy", ["wl-copy", "--foreground", "--", text],
-                                      10, self.env(), politely=True, ready=lambda owner: self.clipboard() == text)
+        self.clipboard_owner = Daemon(self.workdir, "wl-copy.log", "wl-copy",
+                                      ["wl-copy", "--foreground"] + (["--primary"] if primary else []) + ["--", text],
+                                      10, self.env(), politely=True,
+                                      ready=lambda owner: self.clipboard(primary) == text)

@@ -21,6 +21,7 @@
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "waylandOutputScale.hpp"
 #include "waylandPrimarySource.hpp"
 #include "waylandSelectionReader.hpp"
 
@@ -97,6 +98,7 @@ public:
         for (const int timer : timerDescriptors())
             if (!timersBeforeGlfw.contains(timer)) descriptors_.push_back(timer);
         descriptors_.insert(descriptors_.begin(), wl_display_get_fd(display_));
+        expectedScale_ = expectedScaleOnPrimary();
     }
 
     bool wait(std::optional<double> timeoutSeconds) override {
@@ -132,7 +134,7 @@ public:
 
     // Laid out in the compositor's units; the buffer is drawn at the
     // output's scale, and the font rasterised for it.
-    DrawingScale scale() const override { return scaleFor(primaryMonitorScale()); }
+    DrawingScale scale() const override { return scaleFor(expectedScale_); }
 
     DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
 
@@ -170,7 +172,16 @@ public:
     void dropSelectionRequest() override { selections_.drop(); }
 
 private:
+    float expectedScaleOnPrimary() const {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode == nullptr) return primaryMonitorScale();
+        const auto whole = static_cast<int>(primaryMonitorScale());
+        return expectedWindowScale(display_, glfwGetWaylandMonitor(monitor), {mode->width, mode->height, whole});
+    }
+
     wl_display* display_;
+    float expectedScale_ = 1.0f;
     std::vector<int> descriptors_;
     GlibWait glib_;
     WaylandSelectionReader selections_{display_};

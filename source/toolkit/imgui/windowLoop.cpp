@@ -79,6 +79,7 @@ void useFont(imgui::WindowFont& current, imgui::WindowFont next) {
 // depends on the output it is on.
 void followOutputScale(display::DrawingScale now, float layoutScale, float& rasterScale, imgui::WindowFont& font) {
     if (now.font == rasterScale) return;
+    STARTUP_MARK("font made again");
     rasterScale = now.font;
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
