@@ -13,9 +13,9 @@ import contextlib
 import os
 import subprocess
 
-from blankCursors import make_theme
-from waylandSession import client_environment
-from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Image, Pending, Session, parse_ppm, settled
+from blankCursors import NOMINAL_SIZE, THEME, make_theme
+from waylandSession import client_environment, cropped
+from windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Failure, Pending, Session, parse_ppm, settled
 from xserver import Daemon, XDisplay, die_with_parent, end_group
 
 # libdecor's cairo plugin: a title bar this tall above the window's own
@@ -25,12 +25,6 @@ TITLE_BUTTON_WIDTH = 32
 # Colour steps smaller than this are the frame's soft shadow on the desktop's
 # gradient, not the window.
 SHADOW = 40
-
-
-def cropped(image, left, top, width, height):
-    rows = (image.rgb[3 * ((top + y) * image.width + left):3 * ((top + y) * image.width + left + width)]
-            for y in range(height))
-    return Image(width, height, b"".join(rows), image.light, image.zoom)
 
 
 def changed_box(before, after, ignored=None):
@@ -59,6 +53,17 @@ def changed_box(before, after, ignored=None):
     return min(columns), rows[0], max(columns) - min(columns) + 1, rows[-1] - rows[0] + 1
 
 
+def blank_cursor_setting(workdir):
+    """mutter draws the shapes clients ask for (cursor-shape-v1, mutter 48)
+    from the desktop's cursor theme, a GSettings key: set to the blank theme
+    in a settings file of the test's own (GLib's keyfile backend)."""
+    folder = os.path.join(workdir, "config", "glib-2.0", "settings")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "keyfile"), "w") as file:
+        file.write(f"[org/gnome/desktop/interface]\ncursor-theme='{THEME}'\ncursor-size={NOMINAL_SIZE}\n")
+    return {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(workdir, "config")}
+
+
 class NestedMutter(Daemon):
     """mutter --wayland --nested on an X display, on a session bus of its own
     (it will not start without one); `socket` is its WAYLAND_DISPLAY inside
@@ -74,7 +79,8 @@ class NestedMutter(Daemon):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display.name,
                "XDG_RUNTIME_DIR": self.runtime, "LIBGL_ALWAYS_SOFTWARE": "1",
                # The nested output fills the X screen.
-               "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors}
+               "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors,
+               **blank_cursor_setting(workdir)}
         command = ["dbus-run-session", "--", "mutter", "--wayland", "--nested", f"--wayland-display={self.socket}"]
         named = os.path.join(workdir, "xwayland-display")
         if x11:

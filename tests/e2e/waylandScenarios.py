@@ -17,20 +17,21 @@ skipped, with status 77 and the reason.
 usage: waylandScenarios.py --program DIGITSHIFTER --input WAYLANDINPUT [--marked STARTUPTIMED] SCENARIO
 """
 
+import math
 import os
 import re
 import signal
 import subprocess
 import sys
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 import windowScenarios
 from gnomeSession import GnomeSession
 from waylandSession import WaylandSession
 from windowScenarios import (EXIT_SECONDS, cpu_share, finish, first_screen, main_thread_wake_ups, one_request, screen,
                              smoothed_share)
-from windowDriver import TITLE, Failure, Pending, poll, settled
+from windowDriver import TITLE, Failure, Pending, parse_ppm, poll, settled
 from scenarioRunner import command_line, run
 
 APP_ID = "digitshifter"
@@ -81,19 +82,41 @@ def sharp_at_scale(session):
         finish(plain)
     image, lines = session.wait_for_lines(screen())
     smoothed, plain_smoothed = smoothed_share(image, lines), smoothed_share(plain_image, plain_lines)
-    print(f"smoothed-edge pixels: {plain_smoothed:.0%} of the ink at scale 1, {smoothed:.0%} at scale {scale}")
-    # Halfway between the share drawn at the size keeps (1 / scale) and the
-    # whole of it, 0.8 at most.
-    if smoothed > max(0.8, (1 + 1 / scale) / 2) * plain_smoothed:
+    blown = blown_up_share(plain_image, plain_lines, image.width, image.height)
+    print(f"smoothed-edge pixels: {plain_smoothed:.0%} of the ink at scale 1, {smoothed:.0%} at scale {scale}, "
+          f"{blown:.0%} blown up to it")
+    if smoothed > 0.8 * plain_smoothed if float(scale).is_integer() else smoothed > blown - BLOWN_UP_MARGIN:
         raise Failure("the text looks blown up, not drawn at its size")
-    if session.geometry() != plain_size:
-        raise Failure(f"the window is {session.geometry()} logical pixels at scale {scale}, {plain_size} at 1")
+    # At a fractional scale the size is rounded up to whole pixels of the buffer.
+    step = 120 // math.gcd(round(scale * 120), 120)
+    whole = tuple(-(-length // step) * step for length in plain_size)
+    if session.geometry() != whole:
+        raise Failure(f"the window is {session.geometry()} logical pixels at scale {scale}, {plain_size} at 1, "
+                      f"not {whole}")
     sizes = [big / small for big, small in zip((image.width, image.height), (plain_image.width, plain_image.height))]
     tall = sum(line.bottom - line.top for line in lines) / sum(line.bottom - line.top for line in plain_lines)
     print(f"screenshot {image.width}x{image.height} at scale {scale}, {plain_image.width}x{plain_image.height} at 1; "
           f"text {tall:.2f} times as tall")
     if not all(0.95 * scale <= figure <= 1.05 * scale for figure in sizes + [tall]):
         raise Failure(f"the picture is not {scale} times the size: " + ", ".join(f"{f:.2f}" for f in sizes + [tall]))
+
+
+# At a fractional scale a glyph's edge cannot stay a whole pixel on strokes
+# that are not whole: the text must be clearly sharper than the picture at
+# scale 1 blown up (measured 0.12 to 0.2 apart; a buffer a pixel short of
+# the window, stretched by the compositor, was as smooth as blown up).
+BLOWN_UP_MARGIN = 0.08
+
+
+def blown_up_share(plain, lines, width, height):
+    """The smoothed share of the picture at scale 1 blown up to width x
+    height by a linear filter, as a compositor scales a buffer."""
+    ppm = b"P6\n%d %d\n255\n" % (plain.width, plain.height) + bytes(plain.rgb)
+    data = subprocess.run(["convert", "ppm:-", "-filter", "Triangle", "-resize", f"{width}x{height}!", "ppm:-"],
+                          input=ppm, capture_output=True, check=True, timeout=30).stdout
+    down = height / plain.height
+    grown = [replace(line, top=int(line.top * down), bottom=int(line.bottom * down + 0.999)) for line in lines]
+    return smoothed_share(parse_ppm(data, plain.light), grown)
 
 
 def without_seat(session):
@@ -217,9 +240,13 @@ def primary_offered(session):
     if not words:
         raise Failure(f"no 4321 in the N entry's row: {row.text!r}")
     top, bottom = row.top, row.bottom
+    # At a person's pace: the press, then the pointer across the text, then the release.
     session.move_pointer_to(words[0].right + 2, (top + bottom) / 2)
     session.input.send("press 1")
-    session.move_pointer_to(words[0].left - 2, (top + bottom) / 2)
+    for x in (words[0].center[0], words[0].left - 2):
+        time.sleep(0.2)
+        session.move_pointer_to(x, (top + bottom) / 2)
+    time.sleep(0.2)
     session.input.send("release 1")
     held("4321")
 
@@ -287,25 +314,26 @@ def cursor(session):
         time.sleep(1)
         log = session.said()
         if shapes:
-            asked = [int(found) for found in re.findall(r"wp_cursor_shape_device_v1@\d+\.set_shape\(\d+, (\d+)\)", log)]
+            asked = [int(found)
+                     for found in re.findall(r"wp_cursor_shape_device_v1[@#]\d+\.set_shape\(\d+, (\d+)\)", log)]
             if not asked or asked[-1] != shape:
                 raise Failure(f"over {where!r} the program asked for shapes {asked}, not last {SHAPES[shape]!r}")
-            if re.search(r"wl_pointer@\d+\.set_cursor\(\d+, wl_surface@", log):
+            if re.search(r"wl_pointer[@#]\d+\.set_cursor\(\d+, wl_surface[@#]", log):
                 raise Failure("the program drew a cursor of its own where the compositor draws shapes")
             requests.append(asked[-1])
         else:
-            surfaces = re.findall(r"wl_pointer@\d+\.set_cursor\(\d+, (wl_surface@\d+)", log)
+            surfaces = re.findall(r"wl_pointer[@#]\d+\.set_cursor\(\d+, wl_surface[@#](\d+)", log)
             if not surfaces:
                 raise Failure(f"over {where!r} the program set no cursor")
-            scales = re.findall(re.escape(surfaces[-1]) + r"\.set_buffer_scale\((\d+)\)", log)
-            damaged = re.findall(re.escape(surfaces[-1]) + r"\.damage\(0, 0, (\d+), (\d+)\)", log)
+            scales = re.findall(r"wl_surface[@#]" + surfaces[-1] + r"\.set_buffer_scale\((\d+)\)", log)
+            damaged = re.findall(r"wl_surface[@#]" + surfaces[-1] + r"\.damage\(0, 0, (\d+), (\d+)\)", log)
             if not scales or int(scales[-1]) != session.scale or not damaged or damaged[-1] != ("2", "2"):
                 raise Failure(f"the cursor is at buffer scale {scales[-1:]} and {damaged[-1:]} pixels, "
                               f"not {session.scale} and the 2 x 2 of the size 48")
             requests.append(f"scale {scales[-1]}, {damaged[-1][0]} px")
     print("cursor requests: " + ", ".join(map(str, requests)))
     # Set only as it changes: one request over the label, one over the entry.
-    counted = len(re.findall(r"set_shape\(|wl_pointer@\d+\.set_cursor\(", session.said()))
+    counted = len(re.findall(r"set_shape\(|wl_pointer[@#]\d+\.set_cursor\(", session.said()))
     if counted > 4:
         raise Failure(f"the program set its cursor {counted} times for two changes of shape")
 

@@ -12,14 +12,15 @@ its own that the program (root, in CI) can still reach.
 
 import contextlib
 import json
+import math
 import os
 import shutil
 import subprocess
 import time
 
-from blankCursors import make_theme
+from blankCursors import NOMINAL_SIZE, THEME, make_theme
 from waylandInput import VirtualInput
-from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Pending, Session, parse_ppm, poll
+from windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Failure, Image, Line, Pending, Session, Word, parse_ppm, poll
 from xserver import Daemon, XDisplay
 
 SCREEN = (1024, 768)
@@ -47,6 +48,12 @@ def client_environment(compositor, extra=None):
     return env
 
 
+def cropped(image, left, top, width, height):
+    rows = (image.rgb[3 * ((top + y) * image.width + left):3 * ((top + y) * image.width + left + width)]
+            for y in range(height))
+    return Image(width, height, b"".join(rows), image.light, image.zoom)
+
+
 class Compositor(Daemon):
     """A headless compositor; `socket` is its WAYLAND_DISPLAY inside `runtime`."""
 
@@ -65,7 +72,9 @@ class Compositor(Daemon):
             with open(config, "w") as file:
                 # Floating, the window keeps its natural size, as on X11
                 # without a window manager; tiled, it would fill the screen.
+                # sway draws the shapes that clients ask for (cursor-shape-v1) from its seat's theme.
                 file.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} scale {scale}\n"
+                           f"seat * xcursor_theme {THEME} {NOMINAL_SIZE}\n"
                            "xwayland disable\nfor_window [app_id=.*] floating enable\n")
             os.chmod(config, 0o644)
             os.chmod(workdir, 0o755)
@@ -132,6 +141,7 @@ class WaylandSession(Session):
         self.input_helper = input
         self.scale = scale
         self.extra_env = extra_env
+        self._shrunk = None  # a screenshot at a fractional scale and its copy at scale 1
         self.compositor = None
         self.input = None
         self.clipboard_owner = None
@@ -194,11 +204,40 @@ class WaylandSession(Session):
 
     def screenshot(self):
         x, y, width, height = self.content_rect()
-        region = f"{x},{y} {width}x{height}"
-        data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
-                              check=True, timeout=DEFAULT_TIMEOUT).stdout
-        # The OCR enlarges a window drawn at a fractional scale as one drawn at 1.
-        return parse_ppm(data, self.light, int(self.scale) if float(self.scale).is_integer() else 1)
+        if float(self.scale).is_integer():
+            region = f"{x},{y} {width}x{height}"
+            data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
+                                  check=True, timeout=DEFAULT_TIMEOUT).stdout
+            return parse_ppm(data, self.light, int(self.scale))
+        # grim smooths a region that starts between the output's pixels: the
+        # whole output instead, cut where sway draws the window. The OCR
+        # enlarges it as a window drawn at scale 1.
+        data = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env(), capture_output=True, check=True,
+                              timeout=DEFAULT_TIMEOUT).stdout
+        output = self.compositor.output_rect()
+        # Rounded half away from zero, as wlroots places it.
+        left, top = (math.floor((x - output["x"]) * self.scale + 0.5), math.floor((y - output["y"]) * self.scale + 0.5))
+        right, bottom = (math.floor((x - output["x"] + width) * self.scale + 0.5),
+                         math.floor((y - output["y"] + height) * self.scale + 0.5))
+        return cropped(parse_ppm(data, self.light), left, top, right - left, bottom - top)
+
+    def read(self, image, reading):
+        """Session's reading; at a fractional scale of the window shrunk to
+        scale 1 by a linear filter, as tesseract reads text of the size it
+        was made for, its positions then grown back to the screenshot's."""
+        if float(self.scale).is_integer():
+            return super().read(image, reading)
+        if self._shrunk is None or self._shrunk[0] is not image:
+            width, height = round(image.width / self.scale), round(image.height / self.scale)
+            ppm = b"P6\n%d %d\n255\n" % (image.width, image.height) + bytes(image.rgb)
+            data = subprocess.run(["convert", "ppm:-", "-filter", "Triangle", "-resize", f"{width}x{height}!",
+                                   "ppm:-"], input=ppm, capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
+            self._shrunk = (image, parse_ppm(data, image.light))
+        grown = self.scale
+        return [Line(round(line.top * grown), round(line.bottom * grown),
+                     [Word(word.text, word.left * grown, word.top * grown, word.right * grown, word.bottom * grown)
+                      for word in line.words])
+                for line in super().read(self._shrunk[1], reading)]
 
     def request_close(self):
         """The compositor's close request (xdg_toplevel.close), as its close button sends."""

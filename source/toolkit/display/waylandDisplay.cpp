@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <cstring>
 #include <set>
 #include <string>
@@ -137,6 +139,13 @@ public:
     DrawingScale scale() const override { return scaleFor(expectedScale_); }
 
     DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
+
+    // A size whose product with the scale, in wp_fractional_scale_v1's 120ths, is whole.
+    int wholePixelUnits(int units) const override {
+        const int numerator = static_cast<int>(std::lround(expectedScale_ * 120.0f));
+        const int step = 120 / std::gcd(numerator, 120);
+        return (units + step - 1) / step * step;
+    }
 
     // GLFW presents nothing of a hidden window, and Mesa made the first buffer
     // as the window was made: the first frame shown has that size.

@@ -84,6 +84,11 @@ void followOutputScale(display::DrawingScale now, float layoutScale, float& rast
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
 
+// The window's size in whole pixels of its buffer (a fractional scale's).
+imgui::WindowSize onWholePixels(imgui::WindowSize size, const display::DisplayServer& displayServer) {
+    return {displayServer.wholePixelUnits(size.width), displayServer.wholePixelUnits(size.height)};
+}
+
 // Text selected in an entry becomes the PRIMARY selection; the same text
 // selected again is offered again, as another program may have taken it since.
 void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServer& displayServer, std::string& shared) {
@@ -153,7 +158,7 @@ std::optional<std::string> Window::showAndRun() {
     if (displayServer->firstBufferKeepsOpeningSize()) {
         font = fontLoading.get();
         createImGui(colorScheme.current(), scale.layout, font);
-        measured = imgui::naturalSize(content_);
+        measured = onWholePixels(imgui::naturalSize(content_), *displayServer);
     }
     const imgui::WindowSize opening = measured.value_or(imgui::WindowSize{400, 300});
     GLFWwindow* window = display::createWindow(opening.width, opening.height, title_.c_str());
@@ -196,7 +201,7 @@ std::optional<std::string> Window::showAndRun() {
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
 
-        state.natural = measured ? *measured : imgui::naturalSize(content_);
+        state.natural = measured ? *measured : onWholePixels(imgui::naturalSize(content_), *displayServer);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
         STARTUP_MARK("natural size laid out");
         // Only now: the first buffer is made at the size the window has when
