@@ -101,12 +101,17 @@ void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServe
 
 // A paste asks for the text and the loop goes on: the text goes in at the
 // caret when it comes, if the entry that asked still has the focus. Ctrl+V
-// and the menu paste the clipboard; a middle click, PRIMARY where the pointer is.
+// and the menu paste the clipboard; a middle click, PRIMARY where the pointer
+// is. A text that comes before the click that gives the entry the focus has
+// been seen (a fast owner's) waits for it.
 void askForPastes(imgui::FrameState& frame, display::DisplayServer& displayServer, imgui::WindowInput& input,
                   const Window& window, bool& arrived) {
+    const auto stillFor = [&window, &input](const Entry* entry) {
+        return window.focusedWidget() == entry || input.waiting();
+    };
     const auto ask = [&](display::Selection which, const Entry* entry) {
-        displayServer.requestSelection(which, [&frame, &window, &arrived, entry](std::string text) {
-            if (window.focusedWidget() != entry) return;
+        displayServer.requestSelection(which, [&frame, &arrived, stillFor, entry](std::string text) {
+            if (!stillFor(entry)) return;
             frame.pasteArrived = imgui::FrameState::ArrivedPaste{entry, pastedLine(text)};
             arrived = true;
         });
@@ -117,7 +122,7 @@ void askForPastes(imgui::FrameState& frame, display::DisplayServer& displayServe
         ask(display::Selection::primary, entry);
     }
     // The focus moved on before the entry took it.
-    if (frame.pasteArrived && frame.pasteArrived->entry != window.focusedWidget()) frame.pasteArrived.reset();
+    if (frame.pasteArrived && !stillFor(frame.pasteArrived->entry)) frame.pasteArrived.reset();
 }
 
 void tearDownImGui() {
