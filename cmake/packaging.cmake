@@ -163,15 +163,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The AT-SPI bus that screen readers talk to the window through; the program
 # runs without it, silently, for people who use none.
-# libdecor's plugin draws the title bar where a Wayland compositor draws none
-# (GNOME): its GTK plugin as GTK programs draw theirs, in the desktop's theme,
-# where the release has it (libdecor 0.2 on, Debian 13), its cairo one else.
-if(LIBDECOR_VERSION VERSION_GREATER_EQUAL 0.2)
-    set(titleBarPlugin "libdecor-0-plugin-1-gtk | libdecor-0-plugin-1-cairo")
-else()
-    set(titleBarPlugin "libdecor-0-plugin-1-cairo")
-endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, ${titleBarPlugin}")
+# libdecor's cairo plugin draws the title bar where a Wayland compositor draws
+# none (GNOME). Not its GTK plugin (Debian 13): that one starts GTK 3 inside
+# the program, whose accessibility then hides the window's own from screen
+# readers and whose display connection ends the program with a message of
+# its own when the compositor goes (docs/window.md).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, libdecor-0-plugin-1-cairo")
 # GLFW is linked in and loads each window system's libraries at run time, where
 # dpkg-shlibdeps cannot see them; the context is made through EGL first. (The
 # loop links libwayland-client itself, so dpkg-shlibdeps lists that one.)

@@ -124,14 +124,9 @@ dpkg-deb -f "$deb" Depends | grep -q 'libatk-bridge2.0-0' || fail "the screen re
 dpkg-deb -f "$deb" Depends | grep -q 'libglfw' && fail "the package depends on a shared GLFW"
 dpkg-deb -f "$deb" Depends | grep -q 'libwayland-client0' || fail "the Wayland client library is not a dependency"
 dpkg-deb -f "$deb" Recommends | grep -q 'at-spi2-core' || fail "the accessibility bus is not recommended"
-# The title bar's plugin on GNOME: GTK's first where the release has it, as the archive says, cairo's otherwise.
-if apt-cache show libdecor-0-plugin-1-gtk >/dev/null 2>&1; then
-    titleBar="libdecor-0-plugin-1-gtk | libdecor-0-plugin-1-cairo"
-else
-    titleBar="libdecor-0-plugin-1-cairo"
-fi
-dpkg-deb -f "$deb" Recommends | grep -qF ", $titleBar" ||
-    fail "the package recommends '$(dpkg-deb -f "$deb" Recommends)', not '$titleBar' for the title bar"
+# The title bar's plugin on GNOME: cairo's on both releases, not GTK's, which starts GTK 3 in the program.
+dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' || fail "libdecor's cairo plugin is not recommended"
+! dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-gtk' || fail "libdecor's GTK plugin is recommended"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
 dpkg-deb -c "$deb" >"$work/contents"
