@@ -32,3 +32,9 @@ target_include_directories(imgui SYSTEM PUBLIC ${imguiSource} ${imguiSource}/mis
 target_compile_definitions(imgui PUBLIC "ImDrawIdx=unsigned int" IMGUI_DISABLE_OBSOLETE_FUNCTIONS
     IMGUI_DISABLE_OBSOLETE_KEYIO)
 target_link_libraries(imgui PUBLIC glfw OpenGL::GL)
+
+# The cursor shapes the compositor draws itself (cmake/patches/glfw-cursor-shape.patch),
+# with the tablet protocol that cursor-shape-v1 names.
+include(${CMAKE_CURRENT_LIST_DIR}/waylandProtocols.cmake)
+add_wayland_protocols(glfw ${PROJECT_SOURCE_DIR}/cmake/protocols/cursor-shape-v1.xml
+    unstable/tablet/tablet-unstable-v2.xml)

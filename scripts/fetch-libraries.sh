@@ -36,7 +36,7 @@ for package in "glfw3_$glfwVersion glfw" "imgui_$imguiVersion imgui"; do
     rm "$external/$2.log"
 done
 for patch in "$root"/cmake/patches/glfw-*.patch; do
-    patch -s -d "$external/glfw" -p1 <"$patch"
+    patch -s --no-backup-if-mismatch -d "$external/glfw" -p1 <"$patch"
 done
 rm -rf "$external/download" "$external/apt"
 echo "$stamp" >"$external/stamp"

@@ -124,6 +124,9 @@ dpkg-deb -f "$deb" Depends | grep -q 'libatk-bridge2.0-0' || fail "the screen re
 dpkg-deb -f "$deb" Depends | grep -q 'libglfw' && fail "the package depends on a shared GLFW"
 dpkg-deb -f "$deb" Depends | grep -q 'libwayland-client0' || fail "the Wayland client library is not a dependency"
 dpkg-deb -f "$deb" Recommends | grep -q 'at-spi2-core' || fail "the accessibility bus is not recommended"
+# The title bar's plugin on GNOME: cairo's on both releases, not GTK's, which starts GTK 3 in the program.
+dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' || fail "libdecor's cairo plugin is not recommended"
+! dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-gtk' || fail "libdecor's GTK plugin is recommended"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
 dpkg-deb -c "$deb" >"$work/contents"
@@ -232,6 +235,6 @@ $asRoot env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq digitshifter >"
 [ ! -e /usr/bin/digitshifter ] || fail "/usr/bin/digitshifter is still there after removing the package"
 
 step finished
-echo "40-package: $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) KiB), Depends: $(dpkg-deb -f "$deb" Depends)"
+echo "40-package: $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) KiB), Depends: $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb -f "$deb" Recommends)"
 echo "40-package: lintian found no errors or warnings ($lintianNotes info or pedantic notes)"
 echo "40-package: installed, opened and closed its window on X11 and on Wayland, removed; $times; total $(($(date +%s) - started)) s"

@@ -1,8 +1,11 @@
-"""A cursor theme whose every pointer is one transparent pixel. A headless
-wlroots output has no cursor plane, so sway draws the pointer into the very
-picture grim takes; with this theme (for sway and the program alike) the
-screenshots hold only the window, as X11's do, while the pointer still
-hovers and clicks where it is."""
+"""A cursor theme whose every pointer is transparent. A headless wlroots
+output has no cursor plane, so sway draws the pointer into the very picture
+grim takes; with this theme (for sway and the program alike) the screenshots
+hold only the window, as X11's do, while the pointer still hovers and clicks
+where it is. Each cursor is a real theme's in what a program sees of it: a
+still image with a delay (as Adwaita's are, which a program must not animate),
+1 x 1 pixels at the nominal size 24 and 2 x 2 at 48, so a cursor's size in
+the program's protocol tells which size it loaded."""
 
 import os
 import struct
@@ -14,16 +17,23 @@ NAMES = ("left_ptr", "default", "text", "xterm", "crosshair", "pointer", "hand2"
          "not-allowed", "crossed_circle")
 IMAGE_TYPE = 0xFFFD0002
 NOMINAL_SIZE = 24
+# Nominal size: pixels across.
+SIZES = {NOMINAL_SIZE: 1, 2 * NOMINAL_SIZE: 2}
+DELAY_MS = 50
 
 
 def xcursor():
-    """An Xcursor file (Xcursor(3)) of one 1 x 1 image, fully transparent."""
+    """An Xcursor file (Xcursor(3)) of one transparent image at each size."""
     header_size, toc_entry, image_header = 16, 12, 36
-    header = struct.pack("<4sIII", b"Xcur", header_size, 0x10000, 1)
-    toc = struct.pack("<III", IMAGE_TYPE, NOMINAL_SIZE, header_size + toc_entry)
-    # header size, type, size, version, width, height, hotspot x and y, delay; then the ARGB pixel.
-    image = struct.pack("<IIIIIIIIII", image_header, IMAGE_TYPE, NOMINAL_SIZE, 1, 1, 1, 0, 0, 0, 0)
-    return header + toc + image
+    header = struct.pack("<4sIII", b"Xcur", header_size, 0x10000, len(SIZES))
+    toc, images = b"", b""
+    at = header_size + toc_entry * len(SIZES)
+    for nominal, side in SIZES.items():
+        toc += struct.pack("<III", IMAGE_TYPE, nominal, at + len(images))
+        # header size, type, size, version, width, height, hotspot x and y, delay; then ARGB pixels.
+        images += struct.pack("<IIIIIIIII", image_header, IMAGE_TYPE, nominal, 1, side, side, 0, 0, DELAY_MS)
+        images += b"\0\0\0\0" * side * side
+    return header + toc + images
 
 
 def make_theme(folder):

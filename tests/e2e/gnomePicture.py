@@ -23,7 +23,11 @@ def main():
 
     def act(session):
         one_request(session)
-        twin = session.open_x11_twin()
+        # Room beneath for the twin: mutter 48 opens it over the first.
+        session.frame = session.drag_frame(session.frame, MARGIN)
+        left, top, _, height = session.frame
+        # The twin's own window, below its title bar (as tall as the first's at most).
+        twin = session.open_x11_twin((left, top + 2 * height + MARGIN // 2 - session.window_height()))
         # A click on a label gives the native window the focus back, so it
         # shows as the active one.
         session.click("Current Values")

@@ -1,7 +1,8 @@
 """The program natively on GNOME's compositor: mutter as a Wayland compositor
 nested in the test's Xvfb, its one output a window of that X server. GNOME
 draws no title bars for Wayland windows, so the program's comes from libdecor
-(its cairo plugin); this is the only session where that path runs. The
+(its GTK plugin where the release has it, Debian 13, else its cairo one);
+this is the only session where that path runs. The
 program gets no DISPLAY, so it can only be a Wayland client of mutter.
 
 Everything is seen and driven through the X server, as a person at that
@@ -13,26 +14,24 @@ import contextlib
 import os
 import subprocess
 
-from tests.e2e.blankCursors import make_theme
-from tests.e2e.waylandSession import client_environment
-from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Image, Session, parse_ppm, settled
+from tests.e2e.blankCursors import NOMINAL_SIZE, THEME, make_theme
+from tests.e2e.waylandSession import client_environment, cropped
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, SCREEN_SIZE, Session, parse_ppm, settled
 from tests.support.polling import Failure, Pending
 from tests.support.sessionBus import SessionBus
 from tests.support.xserver import Daemon, XDisplay, die_with_parent, end_group
 
-# libdecor's cairo plugin: a title bar this tall above the window's own
-# surface, and the close button the last this wide at its right end.
-TITLE_BAR_HEIGHT = 24
+# libdecor's plugins: the height of the title bar above the window's own
+# surface (cairo's of one colour, GTK's a gentle gradient in the desktop's
+# theme, with rounded corners), and the close button the last this wide at
+# its right end.
+TITLE_BAR_HEIGHTS = {"cairo": 24, "gtk": 37}
 TITLE_BUTTON_WIDTH = 32
+# Where down the title bar's left end its colour is read: past GTK's corner.
+TITLE_BAR_COLUMN = 12
 # Colour steps smaller than this are the frame's soft shadow on the desktop's
 # gradient, not the window.
 SHADOW = 40
-
-
-def cropped(image, left, top, width, height):
-    rows = (image.rgb[3 * ((top + y) * image.width + left):3 * ((top + y) * image.width + left + width)]
-            for y in range(height))
-    return Image(width, height, b"".join(rows), image.light, image.zoom)
 
 
 def changed_box(before, after, ignored=None):
@@ -61,6 +60,17 @@ def changed_box(before, after, ignored=None):
     return min(columns), rows[0], max(columns) - min(columns) + 1, rows[-1] - rows[0] + 1
 
 
+def blank_cursor_setting(workdir):
+    """mutter draws the shapes clients ask for (cursor-shape-v1, mutter 48)
+    from the desktop's cursor theme, a GSettings key: set to the blank theme
+    in a settings file of the test's own (GLib's keyfile backend)."""
+    folder = os.path.join(workdir, "config", "glib-2.0", "settings")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "keyfile"), "w") as file:
+        file.write(f"[org/gnome/desktop/interface]\ncursor-theme='{THEME}'\ncursor-size={NOMINAL_SIZE}\n")
+    return {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": os.path.join(workdir, "config")}
+
+
 class NestedMutter(Daemon):
     """mutter --wayland --nested on an X display, on a session bus of its own
     (it will not start without one); `socket` is its WAYLAND_DISPLAY inside
@@ -76,7 +86,8 @@ class NestedMutter(Daemon):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display.name,
                "XDG_RUNTIME_DIR": self.runtime, "LIBGL_ALWAYS_SOFTWARE": "1",
                # The nested output fills the X screen.
-               "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors}
+               "MUTTER_DEBUG_DUMMY_MODE_SPECS": "%dx%d" % SCREEN_SIZE, **self.cursors,
+               **blank_cursor_setting(workdir)}
         command = ["mutter", "--wayland", "--nested", f"--wayland-display={self.socket}"]
         named = os.path.join(workdir, "xwayland-display")
         if x11:
@@ -124,6 +135,7 @@ class GnomeSession(Session):
         self.desktop = None
         self.x11_twin = None
         self.x11_twin_log = None
+        self.title_bar_height = None
 
     def __enter__(self):
         try:
@@ -173,7 +185,7 @@ class GnomeSession(Session):
                 raise Failure(f"the program ended with status {process.returncode} before it showed a window")
             screen = self._screen()
             box = changed_box(before, screen, ignored)
-            if box is None or box[3] <= TITLE_BAR_HEIGHT:
+            if box is None or box[3] <= min(TITLE_BAR_HEIGHTS.values()):
                 raise Pending("no new window on the desktop")
             if whole is not None:
                 whole(screen, box)
@@ -181,22 +193,40 @@ class GnomeSession(Session):
 
         return settled(framed, "the new window", interval=0.2)
 
-    @staticmethod
-    def _title_bar_whole(screen, box):
-        """Pending unless the box starts with libdecor's title bar at its full
-        height: one colour down its left end for TITLE_BAR_HEIGHT rows, another
+    def _title_bar_whole(self, screen, box):
+        """Pending unless the box starts with one of libdecor's title bars at
+        its full height: its colour (within a shadow's step of the top's) down
+        its left end for as many rows as a plugin's title bar has, another
         below. mutter grows and fades a new window in from half its size, and a
         loaded mutter may stop on the way long enough for that smaller window
         to look settled; its title bar is shorter and tinted by the desktop. A
         surface shown before its title bar fails this too."""
-        left, top, _, _ = box
-        column = [screen.pixel(left + 2, top + row) for row in range(TITLE_BAR_HEIGHT + 1)]
-        if len(set(column[:-1])) != 1 or column[-1] == column[0]:
-            raise Pending(f"the window at {box} has no whole title bar yet")
+        left, top, _, height = box
+        first = screen.pixel(left + TITLE_BAR_COLUMN, top + 1)
+        rows = 1
+        while rows < height and max(abs(a - b) for a, b in
+                                    zip(first, screen.pixel(left + TITLE_BAR_COLUMN, top + rows))) < SHADOW:
+            rows += 1
+        if rows not in TITLE_BAR_HEIGHTS.values():
+            raise Pending(f"the window at {box} has no whole title bar yet ({rows} rows of its colour)")
+        self.title_bar_height = rows
 
-    def open_x11_twin(self):
+    def drag_frame(self, box, top):
+        """Drags a window by its title bar, as a person would, until its
+        frame's top is at `top`; returns where the frame is then."""
+        left, old_top, width, height = box
+        x, y = str(left + 2 * TITLE_BAR_COLUMN), old_top + 10
+        self.xdotool("mousemove", x, str(y), "mousedown", "1", "sleep", "0.3", "mousemove", x, str(y + 20),
+                     "sleep", "0.3", "mousemove", x, str(top + 10), "sleep", "0.3", "mouseup", "1")
+        moved = (left, top, width, height)
+        settled(lambda: cropped(self._screen(), *moved), "the moved window", interval=0.2)
+        return moved
+
+    def open_x11_twin(self, at):
         """The program a second time, as an X11 client through Xwayland, in
-        the frame mutter draws for X11 windows; returns where that frame is."""
+        the frame mutter draws for X11 windows, its window moved to `at` (as
+        X11 programs may place themselves: mutter 48 opens it over the first);
+        returns where that frame is."""
         before = settled(self._screen, "the desktop", interval=0.2)
         env = {name: value for name, value in self.env().items() if name != "WAYLAND_DISPLAY"}
         env.update(DISPLAY=self.compositor.x11_display, XAUTHORITY=self.compositor.x11_authority)
@@ -204,6 +234,12 @@ class GnomeSession(Session):
         self.x11_twin = subprocess.Popen([self.program], env=env, cwd=self.workdir, stdin=subprocess.DEVNULL,
                                          stdout=self.x11_twin_log, stderr=self.x11_twin_log,
                                          start_new_session=True, preexec_fn=die_with_parent)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.x11_twin.pid)],
+                               env=env, capture_output=True, timeout=DEFAULT_TIMEOUT).stdout.split()
+        if not found:
+            raise Failure("the X11 twin mapped no window")
+        subprocess.run(["xdotool", "windowmove", "--sync", found[0].decode(), str(at[0]), str(at[1])], env=env,
+                       capture_output=True, timeout=DEFAULT_TIMEOUT)
         # The first window's title bar greys as the new one takes the focus.
         return self._new_frame(before, self.x11_twin, ignored=self.frame)
 
@@ -228,7 +264,7 @@ class GnomeSession(Session):
 
     def screenshot(self):
         left, top, width, height = self.frame
-        return cropped(self._screen(), left, top + TITLE_BAR_HEIGHT, width, height - TITLE_BAR_HEIGHT)
+        return cropped(self._screen(), left, top + self.title_bar_height, width, height - self.title_bar_height)
 
     def picture(self, frames, margin):
         """The desktop around the frames, with margin pixels to spare."""
@@ -238,18 +274,22 @@ class GnomeSession(Session):
         bottom = min(max(frame[1] + frame[3] for frame in frames) + margin, SCREEN_SIZE[1])
         return cropped(self._screen(), left, top, right - left, bottom - top)
 
+    def window_height(self):
+        """The height of the window's own surface, below its title bar."""
+        return self.frame[3] - self.title_bar_height
+
     def title_bar(self):
         """The title bar without its buttons."""
         left, top, width, _ = self.frame
-        return cropped(self._screen(), left, top, width - 3 * TITLE_BUTTON_WIDTH, TITLE_BAR_HEIGHT)
+        return cropped(self._screen(), left, top, width - 3 * TITLE_BUTTON_WIDTH, self.title_bar_height)
 
     def pointer_move(self, x, y):
         left, top, _, _ = self.frame
-        return ["mousemove", str(left + round(x)), str(top + TITLE_BAR_HEIGHT + round(y))]
+        return ["mousemove", str(left + round(x)), str(top + self.title_bar_height + round(y))]
 
     def press_close_button(self):
         left, top, width, _ = self.frame
-        self.xdotool("mousemove", str(left + width - TITLE_BUTTON_WIDTH // 2), str(top + TITLE_BAR_HEIGHT // 2),
+        self.xdotool("mousemove", str(left + width - TITLE_BUTTON_WIDTH // 2), str(top + self.title_bar_height // 2),
                      "mousedown", "1", "sleep", str(HOLD), "mouseup", "1")
 
     def title(self):

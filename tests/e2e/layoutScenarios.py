@@ -8,7 +8,8 @@ Ctrl+C). The layout is set once the window shows, so that a change while the
 program runs is what counts, except where a layout is set before the start.
 
 Ctrl+Q and Ctrl+W close the window, by the layout's letters too, and dead keys
-compose.
+compose. A keyboard mapped anew while the program runs (xmodmap, as remote
+desktops and input tools map theirs) is read by what its keys now are.
 
 Usage: python3 -m tests.e2e.layoutScenarios --program PATH SCENARIO LAYOUT
 """
@@ -139,7 +140,25 @@ def run_steps(session, steps):
             raise Failure(f"{what}: {failure}") from None
 
 
-SCENARIOS = {"shortcuts": shortcuts, "redo": redo, "deadKeys": dead_keys, "quit": closing_key("quit"),
+def remapped(session, layout):
+    """Where US has Escape the key now types 1, and where it has 1 the key
+    is Escape: typed 1000 goes in whole (read by the key's place, the first
+    1 was an Escape that took back the entry), and Escape on its new key
+    takes back what was typed."""
+    switch_to(session, layout)
+    session.run("xmodmap", "-e", "keycode 9 = 1 exclam", "-e", "keycode 10 = Escape")
+    session.click_entry_of("Change X")
+    session.type_text("1000")
+    session.wait_for_lines(screen(x_entry="1000"))
+    session.key("Escape")
+    session.wait_for_lines(screen())
+    session.click_entry_of("Change X")
+    session.type_text("10")
+    session.key("Return")
+    session.wait_for_lines(screen("No Errors", x="10", x_entry="10"))
+
+
+SCENARIOS = {"shortcuts": shortcuts, "remapped": remapped, "redo": redo, "deadKeys": dead_keys, "quit": closing_key("quit"),
              "close": closing_key("close")}
 # These end the program themselves.
 CLOSING = {"quit", "close"}

@@ -12,6 +12,7 @@
 //   move X Y WIDTH HEIGHT    the pointer to (X, Y) of a layout WIDTH x HEIGHT
 //   click BUTTON HOLD_MS     1 left, 2 middle, 3 right, as X numbers them
 //   press BUTTON, release BUTTON
+//   offers INTERFACE         "ok" if the compositor has a global of it
 #define _GNU_SOURCE
 #include <linux/input-event-codes.h>
 #include <stdbool.h>
@@ -28,6 +29,8 @@
 #include "waylandKeymap.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
+enum { maxChord = 8, maxGlobals = 128 };
+
 typedef struct {
     struct wl_display* display;
     struct wl_seat* seat;
@@ -38,9 +41,10 @@ typedef struct {
     struct xkb_keymap* keymap;
     // What the keys pressed so far make of the modifiers, told to the compositor with each key.
     struct xkb_state* state;
+    // The interfaces of the compositor's globals.
+    char* globals[maxGlobals];
+    int globalCount;
 } Devices;
-
-enum { maxChord = 8 };
 
 static uint32_t nowMs(void) {
     struct timespec now;
@@ -57,6 +61,7 @@ static void announced(void* data, struct wl_registry* registry, uint32_t name, c
                       uint32_t version) {
     (void)version;
     Devices* devices = data;
+    if (devices->globalCount < maxGlobals) devices->globals[devices->globalCount++] = strdup(interface);
     if (strcmp(interface, wl_seat_interface.name) == 0 && devices->seat == NULL)
         devices->seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
     else if (strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
@@ -194,6 +199,12 @@ static const char* pointerCommand(Devices* devices, const char* verb, const char
     return NULL;
 }
 
+static const char* offered(const Devices* devices, const char* interface) {
+    for (int at = 0; at < devices->globalCount; ++at)
+        if (strcmp(devices->globals[at], interface) == 0) return NULL;
+    return "not offered";
+}
+
 static const char* command(Devices* devices, char* line) {
     line[strcspn(line, "\n")] = '\0';
     char* rest = strchr(line, ' ');
@@ -211,6 +222,7 @@ static const char* command(Devices* devices, char* line) {
         if (*text != ' ' || delayMs < 0) return "type DELAY_MS TEXT";
         return typeText(devices, text + 1, delayMs);
     }
+    if (strcmp(line, "offers") == 0) return offered(devices, rest);
     return pointerCommand(devices, line, rest);
 }
 

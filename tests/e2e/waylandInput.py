@@ -15,6 +15,14 @@ class VirtualInput(Daemon):
             self.close()
             raise Failure(f'waylandInput, asked to start, said "{self.announced}"')
 
+    def offers(self, interface):
+        """Whether the compositor has a global of this interface."""
+        super().send(f"offers {interface}")
+        said = self.read_line()
+        if said not in ("ok", "error: not offered"):
+            raise Failure(f'waylandInput, asked whether {interface} is offered, said "{said}"')
+        return said == "ok"
+
     def send(self, command):
         """Sends one command and waits until the compositor has it."""
         if "\n" in command:

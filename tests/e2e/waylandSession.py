@@ -12,14 +12,15 @@ its own that the program (root, in CI) can still reach.
 
 import contextlib
 import json
+import math
 import os
 import shutil
 import subprocess
 import time
 
-from tests.e2e.blankCursors import make_theme
+from tests.e2e.blankCursors import NOMINAL_SIZE, THEME, make_theme
 from tests.e2e.waylandInput import VirtualInput
-from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Session, parse_ppm
+from tests.e2e.windowDriver import DEFAULT_TIMEOUT, HOLD, Desktop, Image, Line, Session, Word, parse_ppm
 from tests.support.polling import Failure, Pending, poll
 from tests.support.xserver import Daemon, XDisplay
 
@@ -32,14 +33,26 @@ def nobody():
     return entry.pw_uid, entry.pw_gid
 
 
-def client_environment(compositor):
+def client_environment(compositor, extra=None):
     """The environment of the compositor's clients, the program among them:
-    this one's and nothing of any other display or session bus."""
+    this one's and nothing of any other display or session bus; then extra,
+    where None takes a variable out."""
     env = {name: value for name, value in os.environ.items()
            if name not in ("DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS")}
     env.update(WAYLAND_DISPLAY=compositor.socket, XDG_RUNTIME_DIR=compositor.runtime, LIBGL_ALWAYS_SOFTWARE="1",
                **compositor.cursors)
+    for name, value in (extra or {}).items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     return env
+
+
+def cropped(image, left, top, width, height):
+    rows = (image.rgb[3 * ((top + y) * image.width + left):3 * ((top + y) * image.width + left + width)]
+            for y in range(height))
+    return Image(width, height, b"".join(rows), image.light, image.zoom)
 
 
 class Compositor(Daemon):
@@ -60,7 +73,9 @@ class Compositor(Daemon):
             with open(config, "w") as file:
                 # Floating, the window keeps its natural size, as on X11
                 # without a window manager; tiled, it would fill the screen.
+                # sway draws the shapes that clients ask for (cursor-shape-v1) from its seat's theme.
                 file.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} scale {scale}\n"
+                           f"seat * xcursor_theme {THEME} {NOMINAL_SIZE}\n"
                            "xwayland disable\nfor_window [app_id=.*] floating enable\n")
             os.chmod(config, 0o644)
             os.chmod(workdir, 0o755)
@@ -116,14 +131,18 @@ class WaylandSession(Session):
     also starts an Xvfb and names it in DISPLAY, as on a desktop with
     XWayland, where the program must still choose Wayland. `input`, the
     waylandInput helper, gives it a keyboard and a pointer (sway only);
-    `scale` is the output's, and the screenshots' pixels per logical one."""
+    `scale` is the output's, and the screenshots' pixels per logical one
+    (1.5, say); `extra_env` goes into the clients' environment."""
 
-    def __init__(self, program, evidence=None, compositor="sway", x_display=False, input=None, scale=1):
+    def __init__(self, program, evidence=None, compositor="sway", x_display=False, input=None, scale=1,
+                 extra_env=None):
         super().__init__(program, evidence, Desktop())
         self.compositor_kind = compositor
         self.want_x_display = x_display
         self.input_helper = input
         self.scale = scale
+        self.extra_env = extra_env
+        self._shrunk = None  # a screenshot at a fractional scale and its copy at scale 1
         self.compositor = None
         self.input = None
         self.clipboard_owner = None
@@ -155,7 +174,7 @@ class WaylandSession(Session):
         return result
 
     def env(self):
-        env = client_environment(self.compositor)
+        env = client_environment(self.compositor, self.extra_env)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
         return env
@@ -186,10 +205,40 @@ class WaylandSession(Session):
 
     def screenshot(self):
         x, y, width, height = self.content_rect()
-        region = f"{x},{y} {width}x{height}"
-        data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
-                              check=True, timeout=DEFAULT_TIMEOUT).stdout
-        return parse_ppm(data, self.light, self.scale)
+        if float(self.scale).is_integer():
+            region = f"{x},{y} {width}x{height}"
+            data = subprocess.run(["grim", "-t", "ppm", "-g", region, "-"], env=self.env(), capture_output=True,
+                                  check=True, timeout=DEFAULT_TIMEOUT).stdout
+            return parse_ppm(data, self.light, int(self.scale))
+        # grim smooths a region that starts between the output's pixels: the
+        # whole output instead, cut where sway draws the window. The OCR
+        # enlarges it as a window drawn at scale 1.
+        data = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env(), capture_output=True, check=True,
+                              timeout=DEFAULT_TIMEOUT).stdout
+        output = self.compositor.output_rect()
+        # Rounded half away from zero, as wlroots places it.
+        left, top = (math.floor((x - output["x"]) * self.scale + 0.5), math.floor((y - output["y"]) * self.scale + 0.5))
+        right, bottom = (math.floor((x - output["x"] + width) * self.scale + 0.5),
+                         math.floor((y - output["y"] + height) * self.scale + 0.5))
+        return cropped(parse_ppm(data, self.light), left, top, right - left, bottom - top)
+
+    def read(self, image, reading):
+        """Session's reading; at a fractional scale of the window shrunk to
+        scale 1 by a linear filter, as tesseract reads text of the size it
+        was made for, its positions then grown back to the screenshot's."""
+        if float(self.scale).is_integer():
+            return super().read(image, reading)
+        if self._shrunk is None or self._shrunk[0] is not image:
+            width, height = round(image.width / self.scale), round(image.height / self.scale)
+            ppm = b"P6\n%d %d\n255\n" % (image.width, image.height) + bytes(image.rgb)
+            data = subprocess.run(["convert", "ppm:-", "-filter", "Triangle", "-resize", f"{width}x{height}!",
+                                   "ppm:-"], input=ppm, capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
+            self._shrunk = (image, parse_ppm(data, image.light))
+        grown = self.scale
+        return [Line(round(line.top * grown), round(line.bottom * grown),
+                     [Word(word.text, word.left * grown, word.top * grown, word.right * grown, word.bottom * grown)
+                      for word in line.words])
+                for line in super().read(self._shrunk[1], reading)]
 
     def request_close(self):
         """The compositor's close request (xdg_toplevel.close), as its close button sends."""
@@ -237,18 +286,20 @@ class WaylandSession(Session):
     def key(self, name):
         self._helper().send(f"key {name} {round(HOLD * 1000)}")
 
-    def clipboard(self):
-        """What a paste in another program would get; None when nobody holds
-        the clipboard."""
-        result = subprocess.run(["wl-paste", "--no-newline"], env=self.env(), capture_output=True,
-                                timeout=DEFAULT_TIMEOUT)
+    def clipboard(self, primary=False):
+        """What a paste in another program would get (a middle click's, with
+        primary); None when nobody holds the selection."""
+        result = subprocess.run(["wl-paste", "--no-newline"] + (["--primary"] if primary else []), env=self.env(),
+                                capture_output=True, timeout=DEFAULT_TIMEOUT)
         return result.stdout.decode() if result.returncode == 0 else None
 
-    def set_clipboard(self, text):
-        """Puts text on the clipboard as another program would; wl-copy stays
-        to hand it out until someone else takes the clipboard."""
+    def set_clipboard(self, text, primary=False):
+        """Puts text on the clipboard (or PRIMARY) as another program would;
+        wl-copy stays to hand it out until someone else takes the selection."""
         if self.clipboard_owner is not None:
             self.clipboard_owner.close()
             self.clipboard_owner = None
-        self.clipboard_owner = Daemon(self.workdir, "wl-copy.log", "wl-copy", ["wl-copy", "--foreground", "--", text],
-                                      10, self.env(), politely=True, ready=lambda owner: self.clipboard() == text)
+        self.clipboard_owner = Daemon(self.workdir, "wl-copy.log", "wl-copy",
+                                      ["wl-copy", "--foreground"] + (["--primary"] if primary else []) + ["--", text],
+                                      10, self.env(), politely=True,
+                                      ready=lambda owner: self.clipboard(primary) == text)

@@ -45,6 +45,12 @@ public:
     virtual DrawingScale scale() const = 0;
     virtual DrawingScale scaleFor(float contentScale) const = 0;
 
+    // The smallest size at or above `units` of the window that is a whole
+    // number of its buffer's pixels at the scale it opens at: at a fractional
+    // scale the compositor stretches a buffer of any other size over a pixel
+    // more than it has, smoothing the whole picture.
+    virtual int wholePixelUnits(int units) const = 0;
+
     // Whether the first frame on screen keeps the size the window was made
     // at, whatever it is set to before it is shown: then it is made at its
     // final size.
@@ -64,7 +70,7 @@ public:
     virtual std::optional<std::string> lostConnection() = 0;
 
     // The PRIMARY selection: what was last selected anywhere, pasted with the
-    // middle button. Setting it does nothing where GLFW has none (Wayland).
+    // middle button. Setting it does nothing where the compositor has none (weston).
     virtual void setPrimarySelection(const std::string& text) = 0;
 
     // Whether a paste from the selection could bring text, as the display

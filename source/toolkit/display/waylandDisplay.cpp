@@ -1,6 +1,6 @@
 // The Wayland side: GLFW's Wayland connection read with libwayland's own
 // protocol, key names from the compositor's keymap (through GLFW), the
-// output's buffer scale, and the clipboard read through a device of our own.
+// output's buffer scale, and the clipboard and PRIMARY through devices of our own.
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3native.h>
@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <cstring>
 #include <set>
 #include <string>
@@ -21,6 +23,8 @@
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "waylandOutputScale.hpp"
+#include "waylandPrimarySource.hpp"
 #include "waylandSelectionReader.hpp"
 
 namespace toolkit::display {
@@ -96,6 +100,7 @@ public:
         for (const int timer : timerDescriptors())
             if (!timersBeforeGlfw.contains(timer)) descriptors_.push_back(timer);
         descriptors_.insert(descriptors_.begin(), wl_display_get_fd(display_));
+        expectedScale_ = expectedScaleOnPrimary();
     }
 
     bool wait(std::optional<double> timeoutSeconds) override {
@@ -133,9 +138,16 @@ public:
 
     // Laid out in the compositor's units; the buffer is drawn at the
     // output's scale, and the font rasterised for it.
-    DrawingScale scale() const override { return scaleFor(primaryMonitorScale()); }
+    DrawingScale scale() const override { return scaleFor(expectedScale_); }
 
     DrawingScale scaleFor(float contentScale) const override { return {1.0f, std::max(contentScale, 1.0f)}; }
+
+    // A size whose product with the scale, in wp_fractional_scale_v1's 120ths, is whole.
+    int wholePixelUnits(int units) const override {
+        const int numerator = static_cast<int>(std::lround(expectedScale_ * 120.0f));
+        const int step = 120 / std::gcd(numerator, 120);
+        return (units + step - 1) / step * step;
+    }
 
     // GLFW presents nothing of a hidden window, and Mesa made the first buffer
     // as the window was made: the first frame shown has that size.
@@ -157,8 +169,10 @@ public:
         return std::strerror(error);
     }
 
-    // GLFW 3.4 speaks no primary-selection protocol on Wayland.
-    void setPrimarySelection(const std::string&) override {}
+    // The last input event's serial: the key or drag that selected the text.
+    void setPrimarySelection(const std::string& text) override {
+        primary_.offer(selections_.primaryManager(), selections_.primaryDevice(), text, glfwGetWaylandInputSerial());
+    }
 
     bool selectionOffered(Selection which) override { return selections_.offered(which); }
 
@@ -169,10 +183,20 @@ public:
     void dropSelectionRequest() override { selections_.drop(); }
 
 private:
+    float expectedScaleOnPrimary() const {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode == nullptr) return primaryMonitorScale();
+        const auto whole = static_cast<int>(primaryMonitorScale());
+        return expectedWindowScale(display_, glfwGetWaylandMonitor(monitor), {mode->width, mode->height, whole});
+    }
+
     wl_display* display_;
+    float expectedScale_ = 1.0f;
     std::vector<int> descriptors_;
     GlibWait glib_;
     WaylandSelectionReader selections_{display_};
+    WaylandPrimarySource primary_;
 };
 
 }  // namespace

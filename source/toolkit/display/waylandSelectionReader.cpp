@@ -27,12 +27,25 @@ void destroyOffer(wl_data_offer* offer) {
     wl_data_offer_destroy(offer);
 }
 
-void offerType(void* types, wl_data_offer*, const char* mimeType) {
+void destroyOffer(zwp_primary_selection_offer_v1* offer) {
+    if (offer == nullptr) return;
+    delete static_cast<OfferedTypes*>(zwp_primary_selection_offer_v1_get_user_data(offer));
+    zwp_primary_selection_offer_v1_destroy(offer);
+}
+
+template <typename Offer>
+void offerType(void* types, Offer*, const char* mimeType) {
     if (std::strcmp(mimeType, textType) == 0) static_cast<OfferedTypes*>(types)->text = true;
 }
 void offerSourceActions(void*, wl_data_offer*, uint32_t) {}
 void offerAction(void*, wl_data_offer*, uint32_t) {}
-const wl_data_offer_listener offerListener{offerType, offerSourceActions, offerAction};
+const wl_data_offer_listener offerListener{offerType<wl_data_offer>, offerSourceActions, offerAction};
+const zwp_primary_selection_offer_v1_listener primaryOfferListener{offerType<zwp_primary_selection_offer_v1>};
+
+template <typename Offer>
+bool offersText(Offer* offer) {
+    return static_cast<OfferedTypes*>(wl_proxy_get_user_data(reinterpret_cast<wl_proxy*>(offer)))->text;
+}
 
 void seatCapabilities(void*, wl_seat*, uint32_t) {}
 void seatName(void*, wl_seat*, const char*) {}
@@ -63,6 +76,14 @@ struct WaylandSelectionReader::Listeners {
         static_cast<WaylandSelectionReader*>(self)->setSelection(offer);
     }
     static constexpr wl_data_device_listener device{dataOffer, enter, leave, motion, drop, selection};
+
+    static void primaryOffer(void*, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+        zwp_primary_selection_offer_v1_add_listener(offer, &primaryOfferListener, new OfferedTypes);
+    }
+    static void primarySelection(void* self, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+        static_cast<WaylandSelectionReader*>(self)->setPrimary(offer);
+    }
+    static constexpr zwp_primary_selection_device_v1_listener primaryDevice{primaryOffer, primarySelection};
 };
 
 WaylandSelectionReader::WaylandSelectionReader(wl_display* display)
@@ -75,8 +96,11 @@ WaylandSelectionReader::~WaylandSelectionReader() {
     drop();
     destroyOffer(selection_);
     destroyOffer(drag_);
+    destroyOffer(primary_);
     if (device_ != nullptr) wl_data_device_destroy(device_);
     if (manager_ != nullptr) wl_data_device_manager_destroy(manager_);
+    if (primaryDevice_ != nullptr) zwp_primary_selection_device_v1_destroy(primaryDevice_);
+    if (primaryManager_ != nullptr) zwp_primary_selection_device_manager_v1_destroy(primaryManager_);
     if (seat_ != nullptr) wl_seat_destroy(seat_);
     wl_registry_destroy(registry_);
     wl_display_flush(display_);
@@ -86,6 +110,10 @@ void WaylandSelectionReader::bind(wl_registry* registry, uint32_t name, const ch
     if (manager_ == nullptr && std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
         manager_ = static_cast<wl_data_device_manager*>(
             wl_registry_bind(registry, name, &wl_data_device_manager_interface, std::min(version, 3u)));
+    } else if (primaryManager_ == nullptr &&
+               std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0) {
+        primaryManager_ = static_cast<zwp_primary_selection_device_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_primary_selection_device_manager_v1_interface, 1));
     } else if (seat_ == nullptr && std::strcmp(interface, wl_seat_interface.name) == 0) {
         seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 2u)));
         wl_seat_add_listener(seat_, &seatListener, nullptr);
@@ -94,20 +122,31 @@ void WaylandSelectionReader::bind(wl_registry* registry, uint32_t name, const ch
 }
 
 void WaylandSelectionReader::makeDevice() {
-    if (device_ != nullptr || manager_ == nullptr || seat_ == nullptr) return;
-    device_ = wl_data_device_manager_get_data_device(manager_, seat_);
-    wl_data_device_add_listener(device_, &Listeners::device, this);
+    if (seat_ == nullptr) return;
+    if (device_ == nullptr && manager_ != nullptr) {
+        device_ = wl_data_device_manager_get_data_device(manager_, seat_);
+        wl_data_device_add_listener(device_, &Listeners::device, this);
+    }
+    if (primaryDevice_ == nullptr && primaryManager_ != nullptr) {
+        primaryDevice_ = zwp_primary_selection_device_manager_v1_get_device(primaryManager_, seat_);
+        zwp_primary_selection_device_v1_add_listener(primaryDevice_, &Listeners::primaryDevice, this);
+    }
 }
 
 void WaylandSelectionReader::setSelection(wl_data_offer* offer) {
     destroyOffer(std::exchange(selection_, nullptr));
-    if (offer == nullptr) return;
-    if (static_cast<OfferedTypes*>(wl_data_offer_get_user_data(offer))->text) selection_ = offer;
+    if (offer != nullptr && offersText(offer)) selection_ = offer;
+    else destroyOffer(offer);
+}
+
+void WaylandSelectionReader::setPrimary(zwp_primary_selection_offer_v1* offer) {
+    destroyOffer(std::exchange(primary_, nullptr));
+    if (offer != nullptr && offersText(offer)) primary_ = offer;
     else destroyOffer(offer);
 }
 
 bool WaylandSelectionReader::offered(Selection which) const {
-    return which == Selection::clipboard && selection_ != nullptr;
+    return which == Selection::clipboard ? selection_ != nullptr : primary_ != nullptr;
 }
 
 void WaylandSelectionReader::request(Selection which, TextArrived arrived) {
@@ -115,7 +154,8 @@ void WaylandSelectionReader::request(Selection which, TextArrived arrived) {
     if (!offered(which)) return;
     std::array<int, 2> ends{};
     if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
-    wl_data_offer_receive(selection_, textType, ends[1]);
+    if (which == Selection::clipboard) wl_data_offer_receive(selection_, textType, ends[1]);
+    else zwp_primary_selection_offer_v1_receive(primary_, textType, ends[1]);
     wl_display_flush(display_);
     close(ends[1]);
     pending_ = Pending{.pipe = ends[0], .watch = 0, .text = {}, .arrived = std::move(arrived)};

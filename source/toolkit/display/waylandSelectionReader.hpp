@@ -1,9 +1,12 @@
-// Reads the Wayland clipboard without waiting for the client that holds it,
-// through a data device of its own: GLFW's reads the offer's pipe until the
-// other client has written all of it, however long that takes.
+// Reads the Wayland clipboard and PRIMARY selection without waiting for the
+// client that holds them, through devices of its own: GLFW's reads the
+// offer's pipe until the other client has written all of it, however long
+// that takes, and GLFW has no PRIMARY at all.
 #pragma once
 
 #include <wayland-client.h>
+
+#include "primary-selection-unstable-v1-client-protocol.h"
 
 #include <optional>
 #include <string>
@@ -20,8 +23,8 @@ public:
     WaylandSelectionReader(const WaylandSelectionReader&) = delete;
     WaylandSelectionReader& operator=(const WaylandSelectionReader&) = delete;
 
-    // Whether the clipboard offers text, as the compositor last said; GLFW 3.4
-    // speaks no primary-selection protocol, so PRIMARY never does.
+    // Whether the selection offers text, as the compositor last said. PRIMARY
+    // never does where the compositor has no primary-selection protocol (weston).
     bool offered(Selection which) const;
 
     // Asks the offering client for the text; `arrived` runs when it has
@@ -29,6 +32,11 @@ public:
     void request(Selection which, TextArrived arrived);
 
     void drop();
+
+    // The PRIMARY device, for a selection of the program's own; null where
+    // the compositor has none.
+    zwp_primary_selection_device_manager_v1* primaryManager() const { return primaryManager_; }
+    zwp_primary_selection_device_v1* primaryDevice() const { return primaryDevice_; }
 
     // Protocol events; public for the listeners' tables.
     struct Listeners;
@@ -44,6 +52,7 @@ private:
     void bind(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void makeDevice();
     void setSelection(wl_data_offer* offer);
+    void setPrimary(zwp_primary_selection_offer_v1* offer);
     static gboolean readable(gint pipe, GIOCondition condition, gpointer self);
     void read();
 
@@ -54,6 +63,9 @@ private:
     wl_data_device* device_ = nullptr;
     wl_data_offer* selection_ = nullptr;  // the clipboard's offer, while it holds text
     wl_data_offer* drag_ = nullptr;       // a drag's offer over the window, never taken
+    zwp_primary_selection_device_manager_v1* primaryManager_ = nullptr;
+    zwp_primary_selection_device_v1* primaryDevice_ = nullptr;
+    zwp_primary_selection_offer_v1* primary_ = nullptr;  // PRIMARY's offer, while it holds text
     std::optional<Pending> pending_;
     SilenceTimer silence_;
 };

@@ -65,6 +65,9 @@ public:
         return {scale, scale};
     }
 
+    // X11 sizes windows in pixels.
+    int wholePixelUnits(int units) const override { return units; }
+
     // The first frame is drawn into the hidden window, at any size it is given.
     bool firstBufferKeepsOpeningSize() const override { return false; }
 

@@ -26,6 +26,7 @@
 #include "toolkit/input/pastedText.hpp"
 #include "toolkit/startupMarks.hpp"
 #include "toolkit/widgets/window.hpp"
+#include "windowCursor.hpp"
 #include "windowFont.hpp"
 #include "windowFrame.hpp"
 #include "windowInput.hpp"
@@ -80,13 +81,21 @@ void useFont(imgui::WindowFont& current, imgui::WindowFont next) {
 // depends on the output it is on.
 void followOutputScale(display::DrawingScale now, float layoutScale, float& rasterScale, imgui::WindowFont& font) {
     if (now.font == rasterScale) return;
+    STARTUP_MARK("font made again");
     rasterScale = now.font;
     useFont(font, imgui::loadWindowFont(layoutScale, rasterScale).get());
 }
 
-// Text selected in an entry becomes the PRIMARY selection.
+// The window's size in whole pixels of its buffer (a fractional scale's).
+imgui::WindowSize onWholePixels(imgui::WindowSize size, const display::DisplayServer& displayServer) {
+    return {displayServer.wholePixelUnits(size.width), displayServer.wholePixelUnits(size.height)};
+}
+
+// Text selected in an entry becomes the PRIMARY selection; the same text
+// selected again is offered again, as another program may have taken it since.
 void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServer& displayServer, std::string& shared) {
-    if (!frame.selection.empty() && frame.selection != shared) {
+    if (frame.selection.empty()) shared.clear();
+    else if (frame.selection != shared) {
         shared = frame.selection;
         displayServer.setPrimarySelection(shared);
     }
@@ -94,12 +103,17 @@ void sharePrimarySelection(const imgui::FrameState& frame, display::DisplayServe
 
 // A paste asks for the text and the loop goes on: the text goes in at the
 // caret when it comes, if the entry that asked still has the focus. Ctrl+V
-// and the menu paste the clipboard; a middle click, PRIMARY where the pointer is.
+// and the menu paste the clipboard; a middle click, PRIMARY where the pointer
+// is. A text that comes before the click that gives the entry the focus has
+// been seen (a fast owner's) waits for it.
 void askForPastes(imgui::FrameState& frame, display::DisplayServer& displayServer, imgui::WindowInput& input,
                   const Window& window, bool& arrived) {
+    const auto stillFor = [&window, &input](const Entry* entry) {
+        return window.focusedWidget() == entry || input.waiting();
+    };
     const auto ask = [&](display::Selection which, const Entry* entry) {
-        displayServer.requestSelection(which, [&frame, &window, &arrived, entry](std::string text) {
-            if (window.focusedWidget() != entry) return;
+        displayServer.requestSelection(which, [&frame, &arrived, stillFor, entry](std::string text) {
+            if (!stillFor(entry)) return;
             frame.pasteArrived = imgui::FrameState::ArrivedPaste{entry, pastedLine(text)};
             arrived = true;
         });
@@ -110,7 +124,7 @@ void askForPastes(imgui::FrameState& frame, display::DisplayServer& displayServe
         ask(display::Selection::primary, entry);
     }
     // The focus moved on before the entry took it.
-    if (frame.pasteArrived && frame.pasteArrived->entry != window.focusedWidget()) frame.pasteArrived.reset();
+    if (frame.pasteArrived && !stillFor(frame.pasteArrived->entry)) frame.pasteArrived.reset();
 }
 
 void tearDownImGui() {
@@ -153,7 +167,7 @@ std::optional<std::string> Window::showAndRun() {
     if (displayServer->firstBufferKeepsOpeningSize()) {
         font = fontLoading.get();
         createImGui(colorScheme.current(), scale.layout, font);
-        measured = imgui::naturalSize(content_);
+        measured = onWholePixels(imgui::naturalSize(content_), *displayServer);
     }
     const imgui::WindowSize opening = measured.value_or(imgui::WindowSize{400, 300});
     GLFWwindow* window = display::createWindow(opening.width, opening.height, title_.c_str());
@@ -182,6 +196,7 @@ std::optional<std::string> Window::showAndRun() {
 
     {
         imgui::WindowInput input(window);
+        imgui::WindowCursor cursor(window);
         imgui::FrameLoop state;
         state.frame.caretWidth = std::round(scale.layout);
         std::string primary;
@@ -195,7 +210,7 @@ std::optional<std::string> Window::showAndRun() {
         input.setKeyFilter([&accessible](const InputEvent& key) { return accessible.keyTaken(key); });
         if (focused_ == nullptr && content_ != nullptr) focused_ = nextInFocusChain(*content_, nullptr, false);
 
-        state.natural = measured ? *measured : imgui::naturalSize(content_);
+        state.natural = measured ? *measured : onWholePixels(imgui::naturalSize(content_), *displayServer);
         glfwSetWindowSize(window, state.natural.width, state.natural.height);
         STARTUP_MARK("natural size laid out");
         // Only now: the first buffer is made at the size the window has when
@@ -270,6 +285,7 @@ std::optional<std::string> Window::showAndRun() {
                 display::GlibWait::dispatchReady();
             });
             STARTUP_MARK("shown frame drawn");
+            cursor.follow();
             sharePrimarySelection(state.frame, *displayServer, primary);
             askForPastes(state.frame, *displayServer, input, *this, pasteArrived);
             --framesLeft;
