@@ -18,9 +18,9 @@ import sys
 from dataclasses import dataclass
 
 from tests.e2e.windowDriver import Desktop, Session
-from tests.support.polling import Failure, poll
+from tests.e2e.windowSteps import EXIT_SECONDS, finish, screen, wait_for_selection
+from tests.support.polling import Failure
 from tests.support.scenarioRunner import command_line, run
-from tests.e2e.windowSteps import EXIT_SECONDS, finish, screen
 
 LATIN = {"all": "ctrl+a", "undo": "ctrl+z", "redo": "ctrl+shift+z", "copy": "ctrl+c", "paste": "ctrl+v",
          "quit": "ctrl+q", "close": "ctrl+w"}
@@ -55,10 +55,7 @@ def switch_to(session, layout):
 
 
 def wait_for_clipboard(session, expected):
-    try:
-        poll(lambda: True if session.clipboard() == expected else None, timeout=10)
-    except Failure:
-        raise Failure(f"the clipboard holds {session.clipboard()!r}, not {expected!r}") from None
+    wait_for_selection(session, expected, "after the shortcut")
 
 
 def shortcuts(session, layout):

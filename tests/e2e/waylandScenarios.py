@@ -29,7 +29,7 @@ from tests.e2e.gnomeSession import GnomeSession
 from tests.e2e.waylandSession import WaylandSession
 from tests.e2e.windowDriver import DEFAULT_TIMEOUT, TITLE, parse_ppm, settled
 from tests.e2e.windowSteps import (EXIT_SECONDS, INPUT_SCENARIOS, cpu_share, finish, first_screen,
-                                   main_thread_wake_ups, one_request, screen, smoothed_share)
+                                   main_thread_wake_ups, one_request, screen, smoothed_share, wait_for_selection)
 from tests.support.polling import Failure, Pending, poll
 from tests.support.scenarioRunner import command_line, run
 
@@ -219,10 +219,7 @@ def primary_offered(session):
     """Text selected in an entry is PRIMARY for other clients: by Ctrl+A, and
     by a drag across it."""
     def held(text):
-        try:
-            poll(lambda: True if session.clipboard(primary=True) == text else None, timeout=10)
-        except Failure:
-            raise Failure(f"the selection {text!r} made PRIMARY {session.clipboard(primary=True)!r}") from None
+        wait_for_selection(session, text, f"the selection {text!r} made PRIMARY", primary=True)
 
     session.wait_for_lines(screen())
     session.click_entry_of("Change X")

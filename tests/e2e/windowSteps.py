@@ -205,15 +205,18 @@ def long_result(session):
     session.wait_for_lines(head, check=whole_number_shown, prefix_only=True)
 
 
+def wait_for_selection(session, expected, what, **which):
+    """Waits until a paste elsewhere would get expected: the clipboard's, or
+    with primary=True (Wayland's session) the PRIMARY selection's."""
+    try:
+        poll(lambda: True if session.clipboard(**which) == expected else None, timeout=10)
+    except Failure:
+        raise Failure(f"{what}: the selection holds {session.clipboard(**which)!r}, not {expected!r}") from None
+
+
 def clipboard(session):
     def wait_for_clipboard(expected, what):
-        def probe():
-            held = session.clipboard()
-            return True if held == expected else None
-        try:
-            poll(probe, timeout=10)
-        except Failure:
-            raise Failure(f"{what}: the clipboard holds {session.clipboard()!r}, not {expected!r}") from None
+        wait_for_selection(session, expected, what)
 
     # No result yet: Ctrl+C, away from the entries, leaves the clipboard alone.
     session.wait_for_lines(screen())
