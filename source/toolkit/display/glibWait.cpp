@@ -1,6 +1,7 @@
 #include "glibWait.hpp"
 
 #include <glib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,64 @@
 
 namespace toolkit::display {
 
-GlibWait::GlibWait() { g_main_context_acquire(nullptr); }
+namespace {
 
-GlibWait::~GlibWait() { g_main_context_release(nullptr); }
+// A server's connections all close as it goes, within a moment of each other.
+constexpr gint hangUpGraceMilliseconds = 100;
+
+// The display's own descriptors, as the last wait was given them.
+std::vector<int> displayDescriptors;
+
+bool hungUp(const GPollFD& fd) { return (fd.revents & (G_IO_HUP | G_IO_ERR)) != 0; }
+
+// The process at a Unix socket's other end, as it was when connected; 0 for
+// anything else.
+pid_t peerProcess(int descriptor) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+    return peer.pid;
+}
+
+// A toolkit loaded into the program (libdecor's GTK plugin) watches a
+// connection of its own to the display server from GLib, and ends the program
+// in its own words when that breaks. The display's own connection is the one
+// to tell: when one of GLib's breaks beside it, its hang-up is awaited briefly.
+bool displayGoneBeside(std::span<const GPollFD> glibs) {
+    const bool besideOurs = std::any_of(glibs.begin(), glibs.end(), [](const GPollFD& glib) {
+        const pid_t server = hungUp(glib) ? peerProcess(glib.fd) : 0;
+        return server != 0 && std::any_of(displayDescriptors.begin(), displayDescriptors.end(),
+                                           [server](int ours) { return peerProcess(ours) == server; });
+    });
+    if (!besideOurs) return false;
+    std::vector<GPollFD> ours;
+    for (const int descriptor : displayDescriptors) ours.push_back({descriptor, G_IO_IN, 0});
+    g_poll(ours.data(), static_cast<guint>(ours.size()), hangUpGraceMilliseconds);
+    return std::any_of(ours.begin(), ours.end(), hungUp);
+}
+
+// GLib's sources are shown nothing of a poll in which the display went, so
+// the loop reports the loss first.
+gint pollLettingTheDisplayTell(GPollFD* fds, guint count, gint timeout) {
+    const gint ready = g_poll(fds, count, timeout);
+    const std::span<GPollFD> glibs(fds, count);
+    if (ready <= 0 || !displayGoneBeside(glibs)) return ready;
+    for (GPollFD& fd : glibs) fd.revents = 0;
+    return 0;
+}
+
+}  // namespace
+
+GlibWait::GlibWait() {
+    g_main_context_acquire(nullptr);
+    g_main_context_set_poll_func(nullptr, pollLettingTheDisplayTell);
+}
+
+GlibWait::~GlibWait() {
+    g_main_context_set_poll_func(nullptr, g_poll);
+    displayDescriptors.clear();
+    g_main_context_release(nullptr);
+}
 
 // GLib's own steps for one iteration, with the display's descriptors added to
 // its poll: attaching a source for them each time would itself wake the poll.
@@ -39,10 +95,16 @@ GlibWait::Woken GlibWait::poll(std::span<const int> descriptors, std::optional<d
         oursIsFirst = timeout < 0 || ours <= timeout;
         timeout = oursIsFirst ? ours : timeout;
     }
+    displayDescriptors.assign(descriptors.begin(), descriptors.end());
     const gint ready = g_poll(fds.data(), static_cast<guint>(fds.size()), timeout);
+    const std::span<GPollFD> glibs(fds.data(), static_cast<std::size_t>(glibFds));
+    const std::span<GPollFD> ours(fds.data() + glibFds, fds.size() - static_cast<std::size_t>(glibFds));
+    const bool gone = std::any_of(ours.begin(), ours.end(), hungUp) || displayGoneBeside(glibs);
+    if (gone)
+        for (GPollFD& fd : glibs) fd.revents = 0;
     Woken woken;
     woken.timedOut = ready == 0 && oursIsFirst;
-    woken.readable = std::any_of(fds.begin() + glibFds, fds.end(), [](const GPollFD& fd) { return fd.revents != 0; });
+    woken.readable = gone || std::any_of(ours.begin(), ours.end(), [](const GPollFD& fd) { return fd.revents != 0; });
     if (g_main_context_check(context, maxPriority, fds.data(), glibFds)) g_main_context_dispatch(context);
     return woken;
 }
