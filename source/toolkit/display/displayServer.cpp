@@ -7,16 +7,22 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "glibWait.hpp"
 #include "platformDisplays.hpp"
+#include "stalledSessionBusHidden.hpp"
 
 namespace toolkit::display {
 
 namespace {
+
+// A bus answers its clients' first words within a millisecond or two.
+constexpr std::chrono::milliseconds sessionBusLimit{100};
 
 std::string lastGlfwError = "unknown error";
 std::string lostDisplayPrefix;
@@ -83,8 +89,10 @@ std::variant<std::unique_ptr<DisplayServer>, std::string> startDisplayServer(con
     const bool wayland = compositorNamed();
     if (wayland) {
         rememberTimersBeforeGlfw();
-        glfwInitHint(GLFW_WAYLAND_LIBDECOR,
-                     libdecorCanDraw() ? GLFW_WAYLAND_PREFER_LIBDECOR : GLFW_WAYLAND_DISABLE_LIBDECOR);
+        const bool decorated = libdecorCanDraw();
+        glfwInitHint(GLFW_WAYLAND_LIBDECOR, decorated ? GLFW_WAYLAND_PREFER_LIBDECOR : GLFW_WAYLAND_DISABLE_LIBDECOR);
+        std::optional<StalledSessionBusHidden> busHidden;
+        if (decorated) busHidden.emplace(sessionBusLimit);
         if (startGlfwOn(GLFW_PLATFORM_WAYLAND)) return makeWaylandDisplay();
     }
     // With no display named at all, X11's complaint is the one to show.
