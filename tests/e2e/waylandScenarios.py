@@ -1,17 +1,19 @@
 """Scenarios of the real program on a headless Wayland compositor: its window
 is the compositor's own (xdg-shell, app_id digitshifter), not an X11 window
 through XWayland, also when DISPLAY names an X server too; its first screen
-reads right; the compositor's close request ends it with status 0 and nothing
-printed; on a compositor without a seat (weston's headless backend) it starts
-and stays up; on GNOME's (mutter, nested in an Xvfb) libdecor draws its title
-bar, whose close button ends it. On sway, with the tests' own keyboard and
-pointer, the X11 scenarios that do not reach for X itself run again, and
-Wayland's own: one click, a held key, an output at scale 2, pastes from
-stopped clients, and the window as the desktop's own programs are there
-(PRIMARY both ways, keys from a virtual keyboard with its own keymap, no
-wake-ups under a resting pointer, the cursor, fractional scales). A case
-that needs a protocol the compositor lacks (sway 1.7: fractional scales) is
-skipped, with status 77 and the reason.
+reads right, also with a session bus that never answers; the compositor's
+close request ends it with status 0 and nothing printed; on a compositor
+without a seat (weston's headless backend) it starts and stays up, printing
+nothing beyond what GTK 3 prints there in any program when libdecor's GTK
+plugin draws the title bar; on GNOME's (mutter, nested in an Xvfb) libdecor
+draws its title bar, whose close button ends it. On sway, with the tests'
+own keyboard and pointer, the X11 scenarios that do not reach for X itself
+run again, and Wayland's own: one click, a held key, an output at scale 2,
+pastes from stopped clients, and the window as the desktop's own programs
+are there (PRIMARY both ways, keys from a virtual keyboard with its own
+keymap, no wake-ups under a resting pointer, the cursor, fractional scales).
+A case that needs a protocol the compositor lacks (sway 1.7: fractional
+scales) is skipped, with status 77 and the reason.
 
 Usage: python3 -m tests.e2e.waylandScenarios --program DIGITSHIFTER --input WAYLANDINPUT [--marked STARTUPTIMED] SCENARIO
 """
@@ -20,8 +22,10 @@ import math
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
+import tempfile
 import time
 from dataclasses import dataclass, field, replace
 
@@ -370,12 +374,21 @@ class Case:
     scale: float = 1
     needs: str = None
     env: dict = field(default_factory=dict)
+    # What GTK 3 itself says there, in any GTK 3 program, when libdecor's GTK
+    # plugin draws the title bar.
+    gtk_says: re.Pattern = None
+    # A session bus that takes connections and never answers, as a stopped daemon does.
+    silent_bus: bool = False
 
 
 SCENARIOS = {
     "native": Case(native),
     "nativeBesideX11": Case(native_window, x_display=True),
-    "withoutSeat": Case(without_seat, "weston"),
+    # libdecor's plugins ask the session bus for the cursor's theme as the window is made.
+    "silentSessionBus": Case(native, silent_bus=True),
+    "withoutSeat": Case(without_seat, "weston",
+                        gtk_says=re.compile(r"\(digitshifter:\d+\): Gdk-CRITICAL \*\*: [\d:.]+: "
+                                            r"gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT \(seat\)' failed")),
     "gnome": Case(on_gnome, "mutter"),
     "oneClick": Case(one_click),
     "heldKey": Case(held_key),
@@ -407,6 +420,19 @@ class Skipped(Exception):
     pass
 
 
+def silent_bus():
+    """A listening socket that nobody reads: the kernel takes the clients'
+    connections and their first words, and no answer ever comes. Open to the
+    compositor's user, who runs the program."""
+    folder = tempfile.mkdtemp(prefix="silent-bus-")
+    os.chmod(folder, 0o755)
+    listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listening.bind(os.path.join(folder, "bus"))
+    os.chmod(os.path.join(folder, "bus"), 0o777)
+    listening.listen(16)
+    return listening
+
+
 def main():
     def extra(parser):
         parser.add_argument("--input", required=True, help="the waylandInput helper")
@@ -414,6 +440,9 @@ def main():
 
     arguments = command_line(__doc__, SCENARIOS, extra)
     case = SCENARIOS[arguments.scenario]
+    if case.silent_bus:
+        bus = silent_bus()
+        case = replace(case, env={**case.env, "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus.getsockname()}"})
     helper = os.path.abspath(arguments.input) if case.compositor == "sway" else None
 
     def act(session):
@@ -427,6 +456,8 @@ def main():
         said = session.said()
         if case.env.get("WAYLAND_DEBUG"):
             said = "\n".join(line for line in said.splitlines() if not PROTOCOL_LINE.match(line))
+        if case.gtk_says:
+            said = "\n".join(line for line in said.splitlines() if line and not case.gtk_says.fullmatch(line))
         if said:
             raise Failure("the program printed:\n" + said)
 
