@@ -1,7 +1,9 @@
 """Times the window's start on a headless sway, side by side with the bare
 GLFW window (the program's own context creation), a window of ImGui text
 (the same context creation) on the project's and on stock GLFW and ImGui,
-and galculator (GTK 3, natively on Wayland), from the client's own record of what it asked of the
+and galculator (GTK 3, natively on Wayland), and, where libdecor's GTK
+plugin is installed (which starts GTK 3 in the program), digitshifter with
+the cairo plugin alone, from the client's own record of what it asked of the
 compositor: with WAYLAND_DEBUG=client libwayland writes every request with
 its time (CLOCK_REALTIME, in ms with µs, kept to 32 bits of µs). A frame is a
 commit of wl_surface with a buffer attached since the last commit; only the
@@ -33,6 +35,7 @@ Usage: [COLD_SHADER_CACHE=1] [BUILD_DIR=DIR] /usr/bin/python3 -m bench.waylandFi
 """
 
 import contextlib
+import glob
 import os
 import re
 import shutil
@@ -59,6 +62,9 @@ DIGITSHIFTER = "digitshifter"
 FLOOR = "bare GLFW window, same context creation (EGL, GLX fall-back)"
 TEXT_WINDOW = "ImGui text window, same context creation, our GLFW and ImGui"
 STOCK_TEXT_WINDOW = "ImGui text window, same context creation, stock GLFW and ImGui"
+CAIRO_PLUGIN = "digitshifter, libdecor's cairo plugin alone (not GTK's)"
+# Where Debian puts libdecor's plugins, by the machine's multiarch folder.
+LIBDECOR_PLUGINS = next(iter(glob.glob("/usr/lib/*/libdecor/plugins-1")), "/usr/lib/libdecor/plugins-1")
 COLD = os.environ.get("COLD_SHADER_CACHE") == "1"
 
 # libwayland 1.23 (Debian 13) names the queue and writes objects as name#id, 1.21 as name@id.
@@ -325,31 +331,40 @@ def main():
         time.sleep(2)
         size = window_size(compositor, pid)
         end(pid)
-        programs = [(DIGITSHIFTER, [os.path.join(build, DIGITSHIFTER)]),
-                    (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size]),
-                    (TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindow"), "--size", size]),
+        programs = [(DIGITSHIFTER, [os.path.join(build, DIGITSHIFTER)], {}),
+                    (FLOOR, [os.path.join(build, "bench", "bareGlfwWindow"), "--size", size], {}),
+                    (TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindow"), "--size", size], {}),
                     (STOCK_TEXT_WINDOW, [os.path.join(build, "bench", "imguiTextWindowStockGlfw"),
-                                         "--size", size])]
+                                         "--size", size], {})]
+        # libdecor takes its GTK plugin where it is installed, which starts GTK 3
+        # in the program: beside it, the same program with the cairo plugin alone.
+        if os.path.exists(os.path.join(LIBDECOR_PLUGINS, "libdecor-gtk.so")):
+            cairo_only = os.path.join(workdir, "cairo-plugin")
+            os.mkdir(cairo_only)
+            os.symlink(os.path.join(LIBDECOR_PLUGINS, "libdecor-cairo.so"),
+                       os.path.join(cairo_only, "libdecor-cairo.so"))
+            programs.insert(1, (CAIRO_PLUGIN, [os.path.join(build, DIGITSHIFTER)],
+                                {"LIBDECOR_PLUGIN_DIR": cairo_only}))
         galculator = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "galculator"],
                                     capture_output=True, text=True)
         galculator = f"galculator {galculator.stdout} (GTK 3)" if galculator.returncode == 0 else None
         if galculator:
-            programs.append((galculator, ["galculator"]))
-        for _, command in programs:
-            timed_start(command, env, workdir)
+            programs.append((galculator, ["galculator"], {}))
+        for _, command, extra in programs:
+            timed_start(command, {**env, **extra}, workdir)
 
         load_before = open("/proc/loadavg").read().split()[:3]
-        taken = {name: [] for name, _ in programs}
+        taken = {name: [] for name, _, _ in programs}
         for number in range(runs):
             print(f"start-ups: round {number + 1} of {runs}", file=sys.stderr)
             turn = number % len(programs)
-            for name, command in programs[turn:] + programs[:turn]:
-                taken[name].append(timed_start(command, env, workdir))
-        idled = {name: [] for name, _ in programs}
+            for name, command, extra in programs[turn:] + programs[:turn]:
+                taken[name].append(timed_start(command, {**env, **extra}, workdir))
+        idled = {name: [] for name, _, _ in programs}
         for number in range(idle_runs):
             print(f"idle: round {number + 1} of {idle_runs}", file=sys.stderr)
-            for name, command in programs:
-                idled[name].append(idle_run(command, env, workdir))
+            for name, command, extra in programs:
+                idled[name].append(idle_run(command, {**env, **extra}, workdir))
         load_after = open("/proc/loadavg").read().split()[:3]
 
     def column(table, name, key):
@@ -365,7 +380,7 @@ def main():
                 "UI thread's wake-ups in 5 s idle", "idle CPU (one core)", "RSS (MiB)"]
     print("| " + " | ".join(headings) + " |")
     print("|" + "---|" * len(headings))
-    for name, _ in programs:
+    for name, _, _ in programs:
         cells = [name, figure(column(taken, name, "connectedMs")), figure(column(taken, name, "firstFrameMs")),
                  figure(column(taken, name, "settledFrameMs")), figure(column(taken, name, "frames"), 0),
                  f"{sum(column(taken, name, 'firstFrameMisfit'))} of {len(taken[name])}",
@@ -374,7 +389,7 @@ def main():
                  figure(column(idled, name, "idleCpuPercent")) + " %", figure(column(idled, name, "rssMiB"))]
         print("| " + " | ".join(cells) + " |")
     print("\nEach ÷ the bare window of its round, median (min–max), then run by run:\n")
-    for name, _ in programs:
+    for name, _, _ in programs:
         if name == FLOOR:
             continue
         for key, what in (("firstFrameMs", "exec → first frame"), ("settledFrameMs", "exec → last frame"),
@@ -386,8 +401,8 @@ def main():
     print(f"\n{DIGITSHIFTER} ÷ each, run by run (RSS over the idle runs), median (min–max):\n")
     print("| ÷ | exec → first frame | exec → last frame before settling | CPU time by then | RSS |")
     print("|---|---|---|---|---|")
-    for other in (FLOOR, STOCK_TEXT_WINDOW, galculator):
-        if other is None:
+    for other in (FLOOR, CAIRO_PLUGIN, STOCK_TEXT_WINDOW, galculator):
+        if other not in taken:
             continue
         cells = [other]
         for table, key in ((taken, "firstFrameMs"), (taken, "settledFrameMs"), (taken, "cpuMs"),

@@ -163,12 +163,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The AT-SPI bus that screen readers talk to the window through; the program
 # runs without it, silently, for people who use none.
-# libdecor's cairo plugin draws the title bar where a Wayland compositor draws
-# none (GNOME). Not its GTK plugin (Debian 13): that one starts GTK 3 inside
-# the program, whose accessibility then hides the window's own from screen
-# readers and whose display connection ends the program with a message of
-# its own when the compositor goes (docs/window.md).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, libdecor-0-plugin-1-cairo")
+# libdecor's plugin draws the title bar where a Wayland compositor draws none
+# (GNOME): the GTK one, as GTK programs have it, where the release has it
+# (Debian 13), and apt takes the cairo one where it has not (Debian 12).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "at-spi2-core, libdecor-0-plugin-1-gtk | libdecor-0-plugin-1-cairo")
 # GLFW is linked in and loads each window system's libraries at run time, where
 # dpkg-shlibdeps cannot see them; the context is made through EGL first. (The
 # loop links libwayland-client itself, so dpkg-shlibdeps lists that one.)

@@ -124,9 +124,9 @@ dpkg-deb -f "$deb" Depends | grep -q 'libatk-bridge2.0-0' || fail "the screen re
 dpkg-deb -f "$deb" Depends | grep -q 'libglfw' && fail "the package depends on a shared GLFW"
 dpkg-deb -f "$deb" Depends | grep -q 'libwayland-client0' || fail "the Wayland client library is not a dependency"
 dpkg-deb -f "$deb" Recommends | grep -q 'at-spi2-core' || fail "the accessibility bus is not recommended"
-# The title bar's plugin on GNOME: cairo's on both releases, not GTK's, which starts GTK 3 in the program.
-dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' || fail "libdecor's cairo plugin is not recommended"
-! dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-gtk' || fail "libdecor's GTK plugin is recommended"
+# The title bar's plugin on GNOME: GTK's first, cairo's where the release has no GTK one.
+dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-gtk | libdecor-0-plugin-1-cairo' \
+    || fail "libdecor's GTK plugin, or else its cairo one, is not recommended"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 
 dpkg-deb -c "$deb" >"$work/contents"
