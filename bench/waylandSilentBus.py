@@ -8,23 +8,12 @@ Usage: /usr/bin/python3 -m bench.waylandSilentBus [RUNS] [BUILD]
 """
 
 import os
-import socket
 import tempfile
 
 from bench.benchArguments import runs_and_build, summary
 from bench.waylandFigures import desktop, timed_start
 from tests.support.scenarioRunner import command_line
-
-
-def silent_bus(folder):
-    """A listening socket that nobody reads, open to sway's user, who runs the program."""
-    os.chmod(folder, 0o755)
-    path = os.path.join(folder, "bus")
-    listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listening.bind(path)
-    os.chmod(path, 0o777)
-    listening.listen(16)
-    return listening, f"unix:path={path}"
+from tests.support.sessionBus import silent_bus
 
 
 def main():

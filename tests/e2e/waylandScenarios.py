@@ -18,11 +18,12 @@ scales) is skipped, with status 77 and the reason.
 Usage: python3 -m tests.e2e.waylandScenarios --program DIGITSHIFTER --input WAYLANDINPUT [--marked STARTUPTIMED] SCENARIO
 """
 
+import atexit
 import math
 import os
 import re
+import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,7 @@ from tests.e2e.windowSteps import (EXIT_SECONDS, INPUT_SCENARIOS, cpu_share, fin
                                    main_thread_wake_ups, one_request, screen, smoothed_share, wait_for_selection)
 from tests.support.polling import Failure, Pending, poll
 from tests.support.scenarioRunner import command_line, run
+from tests.support.sessionBus import silent_bus
 
 APP_ID = "digitshifter"
 
@@ -378,14 +380,14 @@ class Case:
     # plugin draws the title bar.
     gtk_says: re.Pattern = None
     # A session bus that takes connections and never answers, as a stopped daemon does.
-    silent_bus: bool = False
+    silent_session_bus: bool = False
 
 
 SCENARIOS = {
     "native": Case(native),
     "nativeBesideX11": Case(native_window, x_display=True),
     # libdecor's plugins ask the session bus for the cursor's theme as the window is made.
-    "silentSessionBus": Case(native, silent_bus=True),
+    "silentSessionBus": Case(native, silent_session_bus=True),
     "withoutSeat": Case(without_seat, "weston",
                         gtk_says=re.compile(r"\(digitshifter:\d+\): Gdk-CRITICAL \*\*: [\d:.]+: "
                                             r"gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT \(seat\)' failed")),
@@ -420,19 +422,6 @@ class Skipped(Exception):
     pass
 
 
-def silent_bus():
-    """A listening socket that nobody reads: the kernel takes the clients'
-    connections and their first words, and no answer ever comes. Open to the
-    compositor's user, who runs the program."""
-    folder = tempfile.mkdtemp(prefix="silent-bus-")
-    os.chmod(folder, 0o755)
-    listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listening.bind(os.path.join(folder, "bus"))
-    os.chmod(os.path.join(folder, "bus"), 0o777)
-    listening.listen(16)
-    return listening
-
-
 def main():
     def extra(parser):
         parser.add_argument("--input", required=True, help="the waylandInput helper")
@@ -440,9 +429,12 @@ def main():
 
     arguments = command_line(__doc__, SCENARIOS, extra)
     case = SCENARIOS[arguments.scenario]
-    if case.silent_bus:
-        bus = silent_bus()
-        case = replace(case, env={**case.env, "DBUS_SESSION_BUS_ADDRESS": f"unix:path={bus.getsockname()}"})
+    if case.silent_session_bus:
+        folder = tempfile.mkdtemp(prefix="silent-bus-")
+        atexit.register(shutil.rmtree, folder, True)
+        # Kept open to the end: a closed socket refuses at once, which stalls nobody.
+        bus, address = silent_bus(folder)
+        case = replace(case, env={**case.env, "DBUS_SESSION_BUS_ADDRESS": address})
     helper = os.path.abspath(arguments.input) if case.compositor == "sway" else None
 
     def act(session):

@@ -3,6 +3,9 @@ configuration or one written by write_config, started through
 Daemon (it says its address once it listens) and ended with all
 that it started."""
 
+import os
+import socket
+
 from tests.support.xserver import Daemon
 
 # Debian's python3-gi, for the tests' D-Bus services and AT-SPI, and Orca are
@@ -52,3 +55,18 @@ class SessionBus(Daemon):
         """The socket's path, of a bus that listens at unix:dir=… or unix:path=…"""
         fields = dict(field.split("=", 1) for field in self.address.partition(":")[2].split(","))
         return fields["path"]
+
+
+def silent_bus(folder):
+    """A session bus that takes connections and never answers, as a stopped
+    daemon does: a listening socket in folder that nobody reads, open to
+    other users (the Wayland tests' compositor runs its clients as nobody).
+    The socket, to be kept open (a closed one refuses at once), and its
+    address."""
+    os.chmod(folder, 0o755)
+    path = os.path.join(folder, "bus")
+    listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listening.bind(path)
+    os.chmod(path, 0o777)
+    listening.listen(16)
+    return listening, f"unix:path={path}"
