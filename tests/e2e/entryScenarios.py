@@ -84,7 +84,8 @@ def primary_selection(session):
     x, y = session.entry_of("Change Y")
     session.xdotool("mousemove", "--window", session.window, str(round(x)), str(round(y)),
                     "click", "2")
-    time.sleep(0.5)
+    # The paste is asynchronous: Return goes in once its first line is there.
+    session.wait_for_lines(screen(x_entry="777", n_entry="31"))
     session.key("Return")
     session.wait_for_lines(screen("No Errors", n="31", x_entry="777", n_entry="31"))
 
