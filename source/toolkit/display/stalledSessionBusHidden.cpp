@@ -32,7 +32,9 @@ std::string unescaped(std::string_view value) {
 }
 
 // The socket address of the first entry of a D-Bus address, when it is a
-// Unix socket's path or abstract name.
+// Unix socket's path or abstract name. Parsed here: GLib parses addresses only
+// on its way to connecting, and its connect may wait without a limit on a
+// stopped daemon whose backlog is full; ours does not block.
 std::optional<sockaddr_un> unixSocket(const std::string& address) {
     const std::string_view first = std::string_view(address).substr(0, address.find(';'));
     if (!first.starts_with("unix:")) return std::nullopt;
